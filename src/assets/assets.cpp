@@ -1,0 +1,96 @@
+#include "assets/assets.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#define CORVAXIL_BLOB(name)                              \
+  extern "C" const std::uint8_t corvaxil_##name[];       \
+  extern "C" const std::uint8_t corvaxil_##name##_end[];
+CORVAXIL_BLOB(plane_a)
+CORVAXIL_BLOB(plane_b)
+CORVAXIL_BLOB(plane_f)
+CORVAXIL_BLOB(violet_pal)
+CORVAXIL_BLOB(amber_pal)
+CORVAXIL_BLOB(emboss_pal)
+CORVAXIL_BLOB(object_pal)
+CORVAXIL_BLOB(music_s3m)
+CORVAXIL_BLOB(mesh_faces)
+CORVAXIL_BLOB(mesh_vertices)
+CORVAXIL_BLOB(morph_target)
+#undef CORVAXIL_BLOB
+
+namespace assets {
+namespace {
+
+struct Blob {
+  const std::uint8_t* begin;
+  const std::uint8_t* end;
+  std::size_t size() const { return static_cast<std::size_t>(end - begin); }
+};
+
+#define BLOB(name) Blob{corvaxil_##name, corvaxil_##name##_end}
+
+// Copies a blob into a typed array, little-endian as stored. A blob of the
+// wrong size is a build fault, so it stops the program at once.
+template <typename T, std::size_t N>
+std::array<T, N> Load(Blob blob, std::size_t max_bytes = N * sizeof(T), bool exact = true) {
+  std::array<T, N> out{};
+  if ((exact && blob.size() != N * sizeof(T)) || blob.size() > max_bytes) {
+    std::fprintf(stderr, "corvaxil: embedded asset of %zu bytes, expected %zu\n", blob.size(),
+                 N * sizeof(T));
+    std::abort();
+  }
+  std::memcpy(out.data(), blob.begin, blob.size());
+  return out;
+}
+
+}  // namespace
+
+const PlaneBytes& PlaneAStart() {
+  static const auto data = Load<std::uint8_t, kPlaneBytes>(BLOB(plane_a));
+  return data;
+}
+const PlaneBytes& PlaneBStart() {
+  static const auto data = Load<std::uint8_t, kPlaneBytes>(BLOB(plane_b));
+  return data;
+}
+const PlaneBytes& PlaneFStart() {
+  static const auto data = Load<std::uint8_t, kPlaneBytes>(BLOB(plane_f));
+  return data;
+}
+const PaletteBytes& VioletPalette() {
+  static const auto data = Load<std::uint8_t, kPaletteBytes>(BLOB(violet_pal));
+  return data;
+}
+const PaletteBytes& AmberPalette() {
+  static const auto data = Load<std::uint8_t, kPaletteBytes>(BLOB(amber_pal));
+  return data;
+}
+const PaletteBytes& EmbossPalette() {
+  static const auto data = Load<std::uint8_t, kPaletteBytes>(BLOB(emboss_pal));
+  return data;
+}
+const PaletteBytes& ObjectPalette() {
+  static const auto data = Load<std::uint8_t, kPaletteBytes>(BLOB(object_pal));
+  return data;
+}
+const std::array<std::uint8_t, kModuleArea>& MusicModule() {
+  static const auto data = Load<std::uint8_t, kModuleArea>(BLOB(music_s3m), kModuleArea, false);
+  return data;
+}
+std::size_t MusicModuleFileSize() { return BLOB(music_s3m).size(); }
+const std::array<std::uint16_t, 3 * kFaceCount>& MeshFaces() {
+  static const auto data = Load<std::uint16_t, 3 * kFaceCount>(BLOB(mesh_faces));
+  return data;
+}
+const std::array<std::int16_t, kMeshWords>& MeshVertices() {
+  static const auto data = Load<std::int16_t, kMeshWords>(BLOB(mesh_vertices));
+  return data;
+}
+const std::array<std::int16_t, kMeshWords>& MorphTarget() {
+  static const auto data = Load<std::int16_t, kMeshWords>(BLOB(morph_target));
+  return data;
+}
+
+}  // namespace assets
