@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 namespace pc {
@@ -61,7 +62,10 @@ inline void SetVideoMode(std::uint8_t mode) { CurrentBoard().SetVideoMode(mode);
 inline std::uint8_t ReadKey() { return CurrentBoard().ReadKey(); }
 inline void PrintString(std::string_view text) { CurrentBoard().PrintString(text); }
 inline void PrintChar(char c) { CurrentBoard().PrintChar(c); }
-[[noreturn]] inline void Terminate(int status) { CurrentBoard().Terminate(status); }
+[[noreturn]] inline void Terminate(int status) {
+  CurrentBoard().Terminate(status);
+  std::abort();  // a board's Terminate never returns
+}
 inline InterruptHandler GetVector(std::uint8_t n) { return CurrentBoard().GetVector(n); }
 inline void SetVector(std::uint8_t n, InterruptHandler h) { CurrentBoard().SetVector(n, h); }
 inline void DisableInterrupts() { CurrentBoard().DisableInterrupts(); }

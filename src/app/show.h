@@ -1,0 +1,28 @@
+// The show sequencer: start-up, the fixed order of scenes and phases, and
+// the one exit path.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace app {
+
+// Music positions at which the sequencer's own phases end.
+inline constexpr std::uint16_t kTitle1End = 0x0634;
+inline constexpr std::uint16_t kTitle2End = 0x0638;
+inline constexpr std::uint16_t kTitle3End = 0x063C;
+inline constexpr std::uint16_t kGreyPhaseEnd = 0x1C3F;
+
+[[noreturn]] void RunShow();
+void CheckQuit();
+[[noreturn]] void ShutDown();
+
+void PrepareGlyphSheet();
+void BuildGreyRamp();
+void TitlePhase(std::string_view text, int x, int y, std::uint16_t end_position, bool flash);
+void GreyPhase();
+
+// Puts every subsystem's state back to its start value.
+void ResetShowState();
+
+}  // namespace app

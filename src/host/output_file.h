@@ -1,0 +1,32 @@
+// A file written completely or not at all: it is written under a temporary
+// name beside the target and renamed into place by Commit.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class OutputFile {
+ public:
+  // Opens the temporary file; ok() tells whether that worked.
+  explicit OutputFile(std::string path);
+  ~OutputFile();  // without Commit, the temporary file is removed
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool ok() const { return file_ != nullptr; }
+  std::FILE* file() { return file_; }
+  const std::string& path() const { return path_; }
+  bool Commit();
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+};
+
+// Writes bytes to a new file through an OutputFile; false on any failure.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
+
+}  // namespace host

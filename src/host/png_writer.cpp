@@ -1,0 +1,41 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include "host/output_file.h"
+
+namespace host {
+
+std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
+  std::vector<std::uint8_t> rgb(frame.size() * 3);
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const std::size_t entry = frame[i] * 3u;
+    for (std::size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = DacTo8Bit(dac[entry + c]);
+  }
+  return rgb;
+}
+
+bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height) {
+  OutputFile out(path);
+  if (!out.ok()) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, out.file());
+  png_set_compression_level(png, 3);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(png, rgb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 3);
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out.Commit();
+}
+
+}  // namespace host

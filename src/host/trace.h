@@ -1,0 +1,42 @@
+// The event trace: one event a line, tab-separated, led by the tick count.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "host/output_file.h"
+#include "pc/board.h"
+#include "pc/vga.h"
+
+namespace host {
+
+class Trace {
+ public:
+  Trace() = default;
+  // Opens the trace; "-" is standard error. False if the file can't be made.
+  bool Open(const std::string& path);
+  bool enabled() const { return out_ != nullptr; }
+
+  void Position(std::uint64_t tick, std::uint16_t position);
+  void Enter(std::uint64_t tick, std::string_view routine);
+  void Frame(std::uint64_t tick, std::uint64_t n, const pc::FrameBuffer& frame, const pc::DacPalette& dac);
+  void Quit(std::uint64_t tick);
+  void End(std::uint64_t tick, int status);
+  bool Close();
+
+ private:
+  void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  std::mutex mutex_;  // the tick and the main thread both write
+  std::unique_ptr<OutputFile> file_;
+  std::FILE* out_ = nullptr;
+};
+
+// zlib's CRC-32 of the frame buffer followed by the DAC.
+std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The headless host: one thread on a virtual clock. Halt moves time to the
+// next event (a retrace edge or IRQ 0), rendering the card's sound up to it
+// and running the tick there, so every run gives the same frames and samples.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/host_board.h"
+
+namespace host {
+
+class VirtualHost : public HostBoard {
+ public:
+  using AudioSink = std::function<void(std::span<const std::int16_t>)>;
+  using FrameSink = std::function<void(std::uint64_t n, const pc::FrameBuffer&, const pc::DacPalette&)>;
+
+  VirtualHost(const Options& options, Trace& trace, ShowWords words);
+
+  void set_audio_sink(AudioSink sink) { audio_sink_ = std::move(sink); }
+  void set_frame_sink(FrameSink sink) { frame_sink_ = std::move(sink); }
+
+  void Halt() override;
+  void EnableInterrupts() override;
+
+ private:
+  void AdvanceTo(std::uint64_t t);
+  void OnModeSet(std::uint8_t mode) override;
+
+  AudioSink audio_sink_;
+  FrameSink frame_sink_;
+  std::vector<std::int16_t> audio_;
+  std::uint64_t audio_frames_ = 0;
+  bool graphics_ = false;
+  bool irq0_pending_ = false;
+};
+
+}  // namespace host
