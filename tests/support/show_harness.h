@@ -1,11 +1,18 @@
 // A headless machine for tests: the virtual host attached as the show's
-// board, the show's state reset, and an optional scripted timer tick in
-// place of the music player (so a test can drive MusicPosition, FrameFlag
-// and QuitFlag tick by tick).
+// board with the show's state reset. The board can stand in for the user
+// (scripted keys), keep the console text, record the show's checkpoints,
+// and run a scripted 50 Hz tick in place of the music player, so a test
+// drives MusicPosition, FrameFlag and QuitFlag tick by tick. Once a script
+// is installed, the show's own attempts to take the timer vector are held
+// back.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/show.h"
 #include "host/options.h"
@@ -16,11 +23,44 @@
 
 namespace testing_support {
 
+class ScriptedBoard : public host::VirtualHost {
+ public:
+  using VirtualHost::VirtualHost;
+
+  struct Mark {
+    std::string name;
+    std::uint16_t position;
+    std::uint64_t tick;
+  };
+
+  std::deque<std::uint8_t> keys;  // keystrokes for ReadKey; none left ends the input
+  std::string console;            // everything printed
+  std::vector<Mark> marks;        // checkpoints with the position they saw
+  bool script_holds_timer = false;
+
+  std::uint8_t ReadKey() override {
+    if (keys.empty()) Terminate(1);
+    const std::uint8_t key = keys.front();
+    keys.pop_front();
+    return key;
+  }
+  void PrintString(std::string_view text) override { console.append(text); }
+  void PrintChar(char c) override { console.push_back(c); }
+  void SetVector(std::uint8_t n, pc::InterruptHandler h) override {
+    if (n == pc::kTimerVector && script_holds_timer) return;
+    VirtualHost::SetVector(n, h);
+  }
+  void Checkpoint(std::string_view name) override {
+    marks.push_back({std::string(name), music::MusicPosition.load(), machine_.ticks()});
+  }
+};
+
 class ShowHarness {
  public:
   using TickScript = std::function<void(std::uint64_t tick)>;
 
-  explicit ShowHarness(host::Options options = {}) : options_(std::move(options)), board_(options_, trace_, {}) {
+  explicit ShowHarness(host::Options options = {})
+      : options_(std::move(options)), board_(options_, trace_, {}) {
     pc::Attach(&board_);
     app::ResetShowState();
   }
@@ -35,11 +75,13 @@ class ShowHarness {
   void InstallTick(TickScript script) {
     Script() = std::move(script);
     Ticks() = 0;
+    board_.script_holds_timer = false;
     pc::SetVector(pc::kTimerVector, [] {
       ++Ticks();
       if (Script()) Script()(Ticks());
       pc::Out8(pc::port::kPicCommand, 0x20);
     });
+    board_.script_holds_timer = true;
     pc::Out8(pc::port::kPitControl, 0x34);
     pc::Out8(pc::port::kPitChannel0, 0x37);
     pc::Out8(pc::port::kPitChannel0, 0x5D);
@@ -50,7 +92,18 @@ class ShowHarness {
     if (tick % 2 == 0) music::FrameFlag.fetch_add(1);
   }
 
-  host::VirtualHost& board() { return board_; }
+  // Runs a routine that ends the program; returns its exit status.
+  template <typename Routine>
+  static int ExitStatusOf(Routine&& routine) {
+    try {
+      routine();
+    } catch (const pc::Terminated& end) {
+      return end.status;
+    }
+    return -1;
+  }
+
+  ScriptedBoard& board() { return board_; }
   pc::Machine& machine() { return board_.machine(); }
 
  private:
@@ -65,7 +118,7 @@ class ShowHarness {
 
   host::Options options_;
   host::Trace trace_;
-  host::VirtualHost board_;
+  ScriptedBoard board_;
 };
 
 }  // namespace testing_support
