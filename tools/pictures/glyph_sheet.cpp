@@ -65,11 +65,20 @@ Fit FitRun(const Run& run, int width) {
   const double tail = std::max(1.0, (run.advance - run.ink_right) * nominal);
   double scale = (width - lead - tail) / ink_units;
   scale = std::clamp(scale, kSheetScale * kNarrowest, kSheetScale * kWidest);
-  const int ink = std::min(width - 2, static_cast<int>(std::lround(ink_units * scale)));
-  const int free = width - ink;
-  const int left = std::clamp(static_cast<int>(std::lround(free * lead / (lead + tail))), 1,
-                              free - 1);
-  return {left, ink};
+  // Of the two nearest whole ink widths take the one whose spare columns
+  // split best in the font's proportion, so that "o" stays symmetric.
+  const int widest = std::min(width - 2, static_cast<int>(std::lround(ink_units * scale)));
+  Fit best{0, 0};
+  double best_error = 2;
+  for (const int ink : {widest, widest - 1}) {
+    const double left = (width - ink) * lead / (lead + tail);
+    const double error = std::abs(left - std::round(left));
+    if (error < best_error - 1e-9) {
+      best = {std::clamp(static_cast<int>(std::lround(left)), 1, width - ink - 1), ink};
+      best_error = error;
+    }
+  }
+  return best;
 }
 
 void DrawGlyph(const Typeface& typeface, int table_index, assets::PlaneBytes& plane) {

@@ -362,6 +362,7 @@ int main(int argc, char** argv) {
     using namespace assets;
 
     Write(dir, "plane_a.png", Show(sheet, grey, 3));
+    Write(dir, "glyphs.png", Stack({ShowRows(sheet, grey, 3, 82, 4), ShowRows(sheet, grey, 81, 149, 4)}));
     Write(dir, "plane_b.png", Stack({Show(made.b, made.amber, 3), Show(made.b, grey, 3)}));
     Plane dome = made.f;
     for (int y = 0; y < 100; ++y) {
