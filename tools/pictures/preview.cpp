@@ -405,6 +405,7 @@ int main(int argc, char** argv) {
     const Plane tiled = Tiled(made.b);
     Write(dir, "tunnel.png", Stack({Show(Tunnel(tiled, 0), made.violet), Show(Tunnel(tiled, 50), made.amber),
                                     Show(tiled, grey)}));
+    Write(dir, "tile.png", ShowRows(tiled, grey, 0, 179, 3));
     Write(dir, "flares.png", Stack({Show(FlareFrame(made.b, 20, 0, -30), made.violet),
                                     Show(FlareFrame(made.b, 90, -45, 20), made.amber)}));
   } catch (const std::exception& e) {

@@ -128,16 +128,21 @@ double Marble(double x, double y) {
   const double phase = 2 * std::numbers::pi * (2 * wx + wy) / period +
                        3 * TileFbm(wx, wy, period, {3, 5, 10}, kMarbleSeed + 3);
   const double bands = 0.5 + 0.5 * std::sin(phase);
-  const double vein = std::pow(1 - std::abs(std::sin(phase)), 10);
+  const double vein = std::pow(1 - std::abs(std::sin(phase)), 7);
   const double cloud = TileFbm(x, y, period, {3, 6, 15}, kMarbleSeed + 4);
-  return 0.2 + 0.6 * std::pow(bands, 1.6) - 0.3 * vein + 0.15 * cloud;
+  return 0.2 + 0.6 * std::pow(bands, 1.6) - 0.25 * vein + 0.2 * cloud;
 }
 
 void DrawTile(assets::PlaneBytes& plane) {
   std::array<double, kTileSize * kTileSize> marble{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      marble[static_cast<std::size_t>(y * kTileSize + x)] = Marble(x, y);
+      // The mean of 4 x 4 samples keeps the thin veins smooth.
+      double sum = 0;
+      for (int k = 0; k < 16; ++k) {
+        sum += Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
+      }
+      marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
     }
   }
   const auto [low, high] = std::minmax_element(marble.begin(), marble.end());
