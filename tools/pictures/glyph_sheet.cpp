@@ -17,17 +17,22 @@ constexpr int kWidth = 320;
 // row 9, descenders end at row 38. Overshoots of round letters are folded
 // onto the line so that "o" sits exactly where "n" does.
 constexpr int kBaselineBelowPen = 31;  // row boundary under pen row 30
-const VerticalZones kSheetZones{{
-    {-442, -8}, {-30, 0}, {0, 0}, {1120, 22}, {1150, 22}, {1493, 29}, {1556, 30},
-}};
+constexpr int kCapRows = 29;
+VerticalZones SheetZones(const FontLines& f) {
+  return {{{f.descender, -8},
+           {-f.overshoot, 0},
+           {0, 0},
+           {f.x_height, 22},
+           {f.x_height + f.overshoot, 22},
+           {f.cap_height, kCapRows},
+           {f.ascender, kCapRows + 1}}};
+}
 
-// Pixels per font unit: 29 rows of cap height. Letters are drawn narrower
-// than they are tall, each stretched within limits to fill its rectangle.
-constexpr double kSheetScale = 29.0 / 1493.0;
+// Letters are drawn narrower than they are tall, each stretched within
+// limits to fill its rectangle: widths relative to the font's own shape.
 constexpr double kWidthFactor = 0.84;
 constexpr double kNarrowest = 0.72;
 constexpr double kWidest = 1.0;
-constexpr double kSheetEmbolden = 0;
 constexpr int kInkThreshold = 128;
 
 // The title logo: one word in rows 151..192, columns 5..313.
@@ -35,9 +40,16 @@ constexpr int kLogoTop = 151;
 constexpr int kLogoBottom = 192;
 constexpr int kLogoLeft = 5;
 constexpr int kLogoRight = 313;
-const VerticalZones kLogoZones{{
-    {-30, 0}, {0, 0}, {1120, 31}, {1150, 31}, {1493, 42}, {1556, 42},
-}};
+VerticalZones LogoZones(const FontLines& f) {
+  const double cap = kLogoBottom - kLogoTop + 1;
+  const double x = std::round(cap * f.x_height / f.cap_height);
+  return {{{-f.overshoot, 0},
+           {0, 0},
+           {f.x_height, x},
+           {f.x_height + f.overshoot, x},
+           {f.cap_height, cap},
+           {f.ascender, cap}}};
+}
 constexpr double kLogoEmbolden = 60;
 
 void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
@@ -58,13 +70,13 @@ struct Fit {
   int ink_width;
 };
 
-Fit FitRun(const Run& run, int width) {
+Fit FitRun(const Run& run, int width, double sheet_scale) {
   const double ink_units = run.ink_right - run.ink_left;
-  const double nominal = kSheetScale * kWidthFactor;
+  const double nominal = sheet_scale * kWidthFactor;
   const double lead = std::max(1.0, run.ink_left * nominal);
   const double tail = std::max(1.0, (run.advance - run.ink_right) * nominal);
   double scale = (width - lead - tail) / ink_units;
-  scale = std::clamp(scale, kSheetScale * kNarrowest, kSheetScale * kWidest);
+  scale = std::clamp(scale, sheet_scale * kNarrowest, sheet_scale * kWidest);
   // Of the two nearest whole ink widths take the one whose spare columns
   // split best in the font's proportion, so that "o" stays symmetric.
   const int widest = std::min(width - 2, static_cast<int>(std::lround(ink_units * scale)));
@@ -81,19 +93,20 @@ Fit FitRun(const Run& run, int width) {
   return best;
 }
 
-void DrawGlyph(const Typeface& typeface, int table_index, assets::PlaneBytes& plane) {
+void DrawGlyph(const Typeface& typeface, const VerticalZones& zones, double sheet_scale,
+               int table_index, assets::PlaneBytes& plane) {
   const assets::GlyphEntry& entry = assets::GlyphTables[static_cast<std::size_t>(table_index)];
   const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(entry.band)];
   const int width = entry.right - entry.left;
   const int height = band.end - band.top;
-  const Run run = typeface.Layout(GlyphText(table_index), kSheetEmbolden);
-  const Fit fit = FitRun(run, width);
+  const Run run = typeface.Layout(GlyphText(table_index));
+  const Fit fit = FitRun(run, width, sheet_scale);
 
   // One spare pixel around the rectangle catches ink that would not fit.
   Canvas canvas(width + 2, height + 2);
   const Placement placement{fit.ink_left + 1.0,
                             fit.ink_width / (run.ink_right - run.ink_left),
-                            1.0 + kBaselineBelowPen - band.drop, &kSheetZones};
+                            1.0 + kBaselineBelowPen - band.drop, &zones};
   typeface.Render(run, placement, canvas);
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
@@ -109,11 +122,12 @@ void DrawGlyph(const Typeface& typeface, int table_index, assets::PlaneBytes& pl
 
 void DrawLogo(const Typeface& typeface, std::string_view word, assets::PlaneBytes& plane) {
   const Run run = typeface.Layout(word, kLogoEmbolden);
+  const VerticalZones zones = LogoZones(typeface.Lines());
   const int width = kLogoRight - kLogoLeft + 1;
   const int height = kLogoBottom - kLogoTop + 1;
   Canvas canvas(width, height);
   const Placement placement{0, width / (run.ink_right - run.ink_left),
-                            static_cast<double>(height), &kLogoZones};
+                            static_cast<double>(height), &zones};
   typeface.Render(run, placement, canvas);
   Stamp(canvas, kLogoLeft, kLogoTop, plane);
 }
@@ -133,6 +147,9 @@ std::string_view GlyphText(int table_index) {
 
 assets::PlaneBytes BuildGlyphPlane(const Typeface& typeface, std::string_view title_word) {
   assets::PlaneBytes plane{};
+  const FontLines lines = typeface.Lines();
+  const VerticalZones zones = SheetZones(lines);
+  const double sheet_scale = kCapRows / lines.cap_height;  // pixels per font unit
   for (int i = 0; i < static_cast<int>(assets::GlyphTables.size()); ++i) {
     // Capitals without a glyph of their own share an earlier rectangle.
     const assets::GlyphEntry& entry = assets::GlyphTables[static_cast<std::size_t>(i)];
@@ -142,7 +159,7 @@ assets::PlaneBytes BuildGlyphPlane(const Typeface& typeface, std::string_view ti
                                              e.band == entry.band;
                                     });
     if (!shared) {
-      DrawGlyph(typeface, i, plane);
+      DrawGlyph(typeface, zones, sheet_scale, i, plane);
     }
   }
   DrawLogo(typeface, title_word, plane);

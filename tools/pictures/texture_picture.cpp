@@ -20,7 +20,6 @@ constexpr int kNameLeft = 8;
 constexpr int kNameTop = 9;
 constexpr int kNameWidth = 170;
 constexpr int kNameHeight = 42;
-const VerticalZones kNameZones{{{-30, 0}, {0, 0}, {1556, 42}}};
 
 // The bright flare: an elliptical glow, rows 43..81 by columns 246..287.
 struct Box {
@@ -51,9 +50,11 @@ std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
 
 void DrawName(const Typeface& typeface, std::string_view name, assets::PlaneBytes& plane) {
   const Run run = typeface.Layout(name);
+  const FontLines lines = typeface.Lines();
+  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, kNameHeight}}};
   Canvas canvas(kNameWidth, kNameHeight);
   const Placement placement{0, kNameWidth / (run.ink_right - run.ink_left),
-                            static_cast<double>(kNameHeight), &kNameZones};
+                            static_cast<double>(kNameHeight), &zones};
   typeface.Render(run, placement, canvas);
   for (int y = 0; y < kNameHeight; ++y) {
     for (int x = 0; x < kNameWidth; ++x) {

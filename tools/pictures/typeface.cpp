@@ -64,8 +64,12 @@ Run Typeface::Layout(std::string_view text, double embolden) const {
       FT_Outline_Get_BBox(&outline, &box);
       const double left = run.advance + static_cast<double>(box.xMin);
       const double right = run.advance + static_cast<double>(box.xMax);
+      const auto bottom = static_cast<double>(box.yMin);
+      const auto top = static_cast<double>(box.yMax);
       run.ink_left = first ? left : std::min(run.ink_left, left);
       run.ink_right = first ? right : std::max(run.ink_right, right);
+      run.ink_bottom = first ? bottom : std::min(run.ink_bottom, bottom);
+      run.ink_top = first ? top : std::max(run.ink_top, top);
       first = false;
       const auto base = static_cast<short>(run.points.size());
       for (int i = 0; i < outline.n_points; ++i) {
@@ -79,6 +83,17 @@ Run Typeface::Layout(std::string_view text, double embolden) const {
     run.advance += static_cast<double>(slot->advance.x + strength);
   }
   return run;
+}
+
+FontLines Typeface::Lines() const {
+  double descender = 0;
+  for (const char c : std::string_view("gjpqy")) {
+    descender = std::min(descender, Layout(std::string_view(&c, 1)).ink_bottom);
+  }
+  const Run o = Layout("o");
+  const double x_height = Layout("x").ink_top;
+  return {x_height, Layout("H").ink_top, Layout("d").ink_top, descender,
+          std::max(o.ink_top - x_height, -o.ink_bottom)};
 }
 
 void Typeface::Render(const Run& run, const Placement& placement, Canvas& canvas) const {

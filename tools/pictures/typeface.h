@@ -43,8 +43,19 @@ struct Run {
   };
   std::vector<Point> points;
   std::vector<short> contour_ends;
-  double ink_left = 0, ink_right = 0;  // exact horizontal ink extent
+  double ink_left = 0, ink_right = 0;  // exact ink extent
+  double ink_bottom = 0, ink_top = 0;
   double advance = 0;                  // pen position after the last glyph
+};
+
+// The font's lines in font units, measured on its letters: the tops of x, H
+// and d, the lowest descender, and how far round letters overshoot.
+struct FontLines {
+  double x_height;
+  double cap_height;
+  double ascender;
+  double descender;  // negative
+  double overshoot;
 };
 
 // Where a run lands on a canvas: x maps linearly, y through the zones.
@@ -65,6 +76,8 @@ class Typeface {
 
   // Lays out text; embolden widens every stroke by that many font units.
   Run Layout(std::string_view text, double embolden = 0) const;
+
+  FontLines Lines() const;
 
   // Adds the run's coverage to the canvas (saturating at 255).
   void Render(const Run& run, const Placement& placement, Canvas& canvas) const;
