@@ -42,12 +42,17 @@ double Shade(double u, double v, double mottle) {
   // it, and the pale sky beyond.
   const double horizon = 0.42 * std::exp(-v * v / 0.006) * (1 - 0.5 * u * u);
   const double ground = -0.12 * std::exp(-v * v / 0.04);
-  const double sky = 0.3 * SmoothStep(0.2, 0.75, std::abs(v)) * (1 - 0.4 * u);
+  const double high = SmoothStep(0.2, 0.75, std::abs(v));
+  const double sky = 0.34 * high * (1 - 0.4 * u);
+  // Two tall windows, bent with the surface.
+  const double bend = u - 0.12 * u * v * v;
+  const double windows =
+      0.22 * high * (std::exp(-std::pow((bend + 0.08) / 0.05, 2)) + std::exp(-std::pow((bend - 0.1) / 0.035, 2)));
   // The key light left of centre, a pair of softer lamps to the right.
   const double key = 0.85 * Spot(u, v, -0.36, 0, 0.08) + 0.3 * Spot(u, v, -0.36, 0, 0.25);
   const double lamps = 0.32 * (Spot(u, v, 0.48, -0.45, 0.12) + Spot(u, v, 0.48, 0.45, 0.12));
   const double rim = 1 - 0.8 * SmoothStep(0.7, 1.0, rho);
-  const double value = (dome + horizon + ground + sky + lamps) * rim * (1 + 0.18 * mottle) + key;
+  const double value = (dome + horizon + ground + sky + windows + lamps) * rim * (1 + 0.18 * mottle) + key;
   return std::clamp(value, 0.0, 1.0);
 }
 
