@@ -62,7 +62,7 @@ void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   }
 }
 
-// Ink of a glyph rectangle in canvas columns [left, left + ink): the font's
+// Ink of a glyph rectangle in its columns [left, left + ink): the font's
 // own side bearings, scaled, keep one letter off the next, and at least the
 // outer column on either side stays clear for the softening pass.
 struct Fit {
@@ -135,13 +135,13 @@ void DrawLogo(const Typeface& typeface, std::string_view word, assets::PlaneByte
 }  // namespace
 
 std::string_view GlyphText(int table_index) {
-  static const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   switch (table_index) {
     case 26 + 'W' - 'A': return "97";
     case 26 + 'X' - 'A': return "&";
     case 26 + 'Y' - 'A': return ".";
     case 26 + 'Z' - 'A': return "!";
-    default: return std::string_view(letters).substr(static_cast<std::size_t>(table_index), 1);
+    default: return kLetters.substr(static_cast<std::size_t>(table_index), 1);
   }
 }
 
