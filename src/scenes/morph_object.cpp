@@ -128,6 +128,14 @@ void SetRockingAngles() {
   SpinPhase = Wrap16(SpinPhase + kSpinStep);
 }
 
+void AdvanceMotion() {
+  if (SlideX != 0) {
+    SlideX = Wrap16(SlideX - kSlideStep);
+    SlideY = Wrap16(SlideY + kSlideStep);
+  }
+  SetRockingAngles();
+}
+
 void TransformVertices() {
   for (int k = 0; k < kN; ++k) {
     const Vector p = RotateVector(MeshVector(0, k));
@@ -174,11 +182,7 @@ void RunMorphObject() {
     DrawFaces();
     MorphSchedule();
     music::WaitFrameFlag();
-    if (SlideX != 0) {
-      SlideX = Wrap16(SlideX - kSlideStep);
-      SlideY = Wrap16(SlideY + kSlideStep);
-    }
-    SetRockingAngles();
+    AdvanceMotion();
     Present();
     if (music::QuitFlag.load() != 0 || music::MusicPosition.load() >= kMorphObjectEnd) return;
   }

@@ -46,6 +46,8 @@ void MorphStep(int direction);
 void MorphSchedule();
 // AngleZ and AngleX from SpinPhase, then SpinPhase moves on.
 void SetRockingAngles();
+// Between two frames: the slide toward the centre and the next angles.
+void AdvanceMotion();
 void TransformVertices();
 // The depth byte of a face from its three transformed vertices.
 std::uint8_t FaceDepth(std::uint16_t a, std::uint16_t b, std::uint16_t c);
