@@ -46,13 +46,17 @@ void RunCreditsMorph() {
   gfx::SetGreyPalette();
   DrawTarget(CreditsPages[0]);
   DrawPage(CreditsPages[0], gfx::VideoMemory());
-  for (;;) {
+  do {
     gfx::WaitRetrace();
-    StepTowardPlane(gfx::VideoMemory(), gfx::PlaneC, kMorphFirst, kMorphCount);
-    const TextPage* page = PageAt(CreditsPages, music::MusicPosition.load());
-    if (page == nullptr) return;
-    DrawTarget(*page);
-  }
+  } while (CreditsPass());
+}
+
+bool CreditsPass() {
+  StepTowardPlane(gfx::VideoMemory(), gfx::PlaneC, kMorphFirst, kMorphCount);
+  const TextPage* page = PageAt(CreditsPages, music::MusicPosition.load());
+  if (page == nullptr) return false;
+  DrawTarget(*page);
+  return true;
 }
 
 }  // namespace scenes

@@ -18,5 +18,8 @@ extern const std::array<TextPage, 4> CreditsPages;
 void StepTowardPlane(gfx::Plane& screen, const gfx::Plane& target, int first, int count);
 
 void RunCreditsMorph();
+// One pass of the morph: the screen's middle rows step toward the target,
+// then the target is redrawn for the position. False once the credits end.
+bool CreditsPass();
 
 }  // namespace scenes

@@ -37,14 +37,18 @@ const std::array<TextPage, 4> GreetingsPages = {{
 void RunGreetingsDissolve() {
   gfx::SetGreyPalette();
   DrawTarget(GreetingsPages[0]);
-  for (;;) {
+  do {
     gfx::WaitRetrace();
-    StepTowardPlane(gfx::VideoMemory(), gfx::PlaneE, 0, gfx::kPlaneSize);
-    if (music::QuitFlag.load() != 0) return;
-    const TextPage* page = PageAt(GreetingsPages, music::MusicPosition.load());
-    if (page == nullptr) return;
-    DrawTarget(*page);
-  }
+  } while (GreetingsPass());
+}
+
+bool GreetingsPass() {
+  StepTowardPlane(gfx::VideoMemory(), gfx::PlaneE, 0, gfx::kPlaneSize);
+  if (music::QuitFlag.load() != 0) return false;
+  const TextPage* page = PageAt(GreetingsPages, music::MusicPosition.load());
+  if (page == nullptr) return false;
+  DrawTarget(*page);
+  return true;
 }
 
 }  // namespace scenes
