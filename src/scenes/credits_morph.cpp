@@ -20,10 +20,7 @@ constexpr PlacedText kMusicPage[] = {{assets::kCreditMusic, 80, 32}};
 constexpr PlacedText kDesignPage[] = {{assets::kCreditDesign, 60, 64}, {assets::kCreditDesigner, 100, 82}};
 constexpr PlacedText kModellingPage[] = {{assets::kCreditModelling, 60, 44}, {assets::kCreditModellers, 100, 20}};
 
-void DrawTarget(const TextPage& page) {
-  std::fill_n(gfx::PlaneC.begin() + kPageFirst, kPageCount, std::uint8_t{0});
-  DrawPage(page, gfx::PlaneC);
-}
+void DrawTarget(const TextPage& page) { RedrawPage(page, gfx::PlaneC, kPageFirst, kPageCount); }
 
 }  // namespace
 

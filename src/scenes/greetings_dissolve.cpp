@@ -19,10 +19,7 @@ constexpr PlacedText kSecondNames[] = {{assets::kGreetGundaf, 20, 90},
                                        {assets::kGreetNubemsa, 140, 80}};
 constexpr PlacedText kLastName[] = {{assets::kGreetTefi, 80, 134}};
 
-void DrawTarget(const TextPage& page) {
-  gfx::ClearPlane(gfx::PlaneE);
-  DrawPage(page, gfx::PlaneE);
-}
+void DrawTarget(const TextPage& page) { RedrawPage(page, gfx::PlaneE, 0, gfx::kPlaneSize); }
 
 }  // namespace
 

@@ -25,5 +25,7 @@ struct TextPage {
 const TextPage* PageAt(std::span<const TextPage> pages, std::uint16_t position);
 
 void DrawPage(const TextPage& page, gfx::Plane& plane);
+// Clears plane[first, first + count), then draws the page.
+void RedrawPage(const TextPage& page, gfx::Plane& plane, int first, int count);
 
 }  // namespace scenes
