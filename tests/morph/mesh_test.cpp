@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "assets/assets.h"
@@ -24,6 +25,12 @@ TEST(MeshFiles, GeneratorReproducesTheCommittedFiles) {
   EXPECT_EQ(mesh::FaceBytes(shell), ReadFile("mesh_faces.bin"));
   EXPECT_EQ(mesh::WordBytes(shell.vertices), ReadFile("mesh_vertices.bin"));
   EXPECT_EQ(mesh::WordBytes(shell.target), ReadFile("morph_target.bin"));
+}
+
+TEST(MeshFiles, GeneratorRefusesRingsThatDoNotGiveTheShowsCounts) {
+  mesh::ShellParameters parameters;
+  parameters.ring_sizes[3] += 1;
+  EXPECT_THROW(mesh::BuildMesh(parameters), std::invalid_argument);
 }
 
 TEST(MeshFiles, FacesUseEveryVertexAndNoFaceIsDegenerate) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "mesh_generator.h"
@@ -33,7 +34,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  const mesh::Mesh shell = mesh::BuildMesh();
+  mesh::Mesh shell;
+  try {
+    shell = mesh::BuildMesh();
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "corvaxil_mesh: %s\n", error.what());
+    return 1;
+  }
   const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
       {"mesh_faces.bin", mesh::FaceBytes(shell)},
       {"mesh_vertices.bin", mesh::WordBytes(shell.vertices)},

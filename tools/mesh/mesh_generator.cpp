@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace mesh {
 namespace {
@@ -96,7 +99,8 @@ VertexWords Vertices(const ShellParameters& p, const std::vector<RingPoint>& poi
     const double a = q.a * scallop, b = q.b * scallop;
     const auto position = ToModel(a, b, shell.Height(a, b) - p.back);
     const auto n = shell.Normal(a, b);
-    const double length = p.normal_length_crown + (p.normal_length_rim - p.normal_length_crown) * std::pow(q.rho, 0.7);
+    const double length = p.normal_length_crown + (p.normal_length_rim - p.normal_length_crown) *
+                          std::pow(q.rho, p.normal_length_falloff);
     const auto normal = ToModel(n[0] * length, n[1] * length, n[2] * length);
     for (std::size_t axis = 0; axis < 3; ++axis) {
       words[axis * kVertexCount + k] = Round16(position[axis]);
@@ -149,7 +153,13 @@ void PutLittleEndian(std::uint16_t word, std::vector<std::uint8_t>& out) {
 
 Mesh BuildMesh(const ShellParameters& parameters) {
   const auto points = RingPoints(parameters);
-  return {Faces(parameters), Vertices(parameters, points, false), Vertices(parameters, points, true)};
+  auto faces = Faces(parameters);
+  if (points.size() != kVertexCount || faces.size() != 3 * kFaceCount) {
+    throw std::invalid_argument("the rings give " + std::to_string(points.size()) + " vertices and " +
+                                std::to_string(faces.size() / 3) + " faces, the show needs " +
+                                std::to_string(kVertexCount) + " and " + std::to_string(kFaceCount));
+  }
+  return {std::move(faces), Vertices(parameters, points, false), Vertices(parameters, points, true)};
 }
 
 std::vector<std::uint8_t> FaceBytes(const Mesh& mesh) {

@@ -23,17 +23,20 @@ struct ShellParameters {
   // Spiral ribs that fade in away from the crown.
   int rib_count = 9;
   double rib_depth = 2.2;
-  double rib_twist = 2.4;  // radians the ribs turn between crown and rim
+  double rib_twist = 2.4;     // radians the ribs turn between crown and rim
   double rim_scallop = 0.05;  // how far the ribs push the rim out, as a share of its radius
   // The target: ribs turned by this much, and ripples running outward.
   double target_rib_turn = 1.6;  // radians
   double ripple_height = 2.2;
   double ripple_waves = 2.0;
-  // Normal vectors are longer toward the rim, reaching further out on the
-  // reflection map there.
+  // The normals' lengths set how far from its centre the reflection map is
+  // read: long on the crown, so it flows as the shell rocks, shorter toward
+  // the rim, so the steep sides stay on the map's disc.
   double normal_length_crown = 200;
   double normal_length_rim = 145;
-  // Vertices per ring, crown to rim, after the one vertex on the crown.
+  double normal_length_falloff = 0.7;  // exponent of the radius in the blend
+  // Vertices per ring, crown to rim, after the one vertex on the crown. A
+  // disc of 790 triangles over 470 vertices has 148 of them on its rim.
   std::array<int, 9> ring_sizes = {6, 12, 20, 30, 42, 56, 70, 85, 148};
   std::array<double, 9> ring_radii = {0.10, 0.21, 0.32, 0.43, 0.54, 0.65, 0.76, 0.87, 1.0};
 };
@@ -47,6 +50,8 @@ struct Mesh {
   VertexWords target;
 };
 
+// Throws std::invalid_argument if the rings do not give the show's 470
+// vertices and 790 faces.
 Mesh BuildMesh(const ShellParameters& parameters = {});
 
 // The committed file forms, little-endian.
