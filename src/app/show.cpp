@@ -9,6 +9,9 @@
 #include "music/clock.h"
 #include "music/startup.h"
 #include "pc/board.h"
+#include "scenes/credits_morph.h"
+#include "scenes/greetings_dissolve.h"
+#include "scenes/morph_object.h"
 
 namespace app {
 namespace {
@@ -27,6 +30,7 @@ void Enter(std::string_view routine) { pc::Checkpoint(routine); }
 void ResetShowState() {
   gfx::ResetDisplayState();
   gfx::ResetSineTable();
+  scenes::ResetMorphObject();
   music::MusicPosition = 0;
   music::FrameFlag = 0;
   music::QuitFlag = 0;
@@ -96,9 +100,19 @@ void RunShow() {
   TitlePhase(assets::kTitleParty, 40, kTitleY, kTitle3End, true);
 
   CheckQuit();
+  Enter("RunCreditsMorph");
+  scenes::RunCreditsMorph();
+  CheckQuit();
+  gfx::RemapToHighColours();
+  Enter("RunMorphObject");
+  scenes::RunMorphObject();
+  CheckQuit();
+
   Enter("GreyPhase");
   GreyPhase();
   CheckQuit();
+  Enter("RunGreetingsDissolve");
+  scenes::RunGreetingsDissolve();
 
   ShutDown();
 }
