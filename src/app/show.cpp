@@ -9,6 +9,10 @@
 #include "music/clock.h"
 #include "music/startup.h"
 #include "pc/board.h"
+#include "scenes/emboss_light.h"
+#include "scenes/lens_flares.h"
+#include "scenes/light_tunnel.h"
+#include "scenes/opening_tunnel.h"
 
 namespace app {
 namespace {
@@ -27,6 +31,12 @@ void Enter(std::string_view routine) { pc::Checkpoint(routine); }
 void ResetShowState() {
   gfx::ResetDisplayState();
   gfx::ResetSineTable();
+  scenes::opening_tunnel::Reset();
+  scenes::ResetEmbossLight();
+  scenes::light_tunnel::Reset();
+  scenes::TunnelVariant = scenes::kPlainTunnel;
+  scenes::KeepLastFrame = 0;
+  scenes::ResetLensFlares();
   music::MusicPosition = 0;
   music::FrameFlag = 0;
   music::QuitFlag = 0;
@@ -86,6 +96,14 @@ void RunShow() {
   gfx::SetVideoMode(kGraphicsMode);
   PrepareGlyphSheet();
   gfx::MirrorLowerHalf();
+  scenes::BuildFlareSprites();
+
+  Enter("RunOpeningTunnel");
+  scenes::RunOpeningTunnel();
+  CheckQuit();
+  Enter("RunEmbossLight");
+  scenes::RunEmbossLight();
+  CheckQuit();
 
   BuildGreyRamp();
   Enter("TitlePhase");
@@ -94,8 +112,22 @@ void RunShow() {
   TitlePhase(assets::kTitlePresentedAt, 34, kTitleY, kTitle2End, true);
   Enter("TitlePhase");
   TitlePhase(assets::kTitleParty, 40, kTitleY, kTitle3End, true);
-
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel1End, kTunnel1Fade);
   CheckQuit();
+
+  gfx::StashTexture();
+  scenes::TunnelVariant = scenes::kEmbossedZoomTunnel;
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel2End, kTunnel2Fade);
+  CheckQuit();
+  gfx::RestoreTexture();
+  scenes::TunnelVariant = scenes::kFlareTunnel;
+  scenes::KeepLastFrame = 1;
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel3End, kTunnel3Fade);
+  CheckQuit();
+
   Enter("GreyPhase");
   GreyPhase();
   CheckQuit();
