@@ -48,9 +48,6 @@ constexpr std::uint16_t kZoomStep = 15;
 constexpr int kZoomColumns = 160;
 constexpr int kZoomRows = 100;
 constexpr std::uint16_t kDepthStep = 3;
-// The scroll wraps only above 185, where the lookup wraps from 185 on.
-constexpr std::uint16_t kScrollLimit = 185;
-constexpr std::uint16_t kTextureColumns = 180;
 
 RowOffsetTable RowOffsets{};
 
@@ -60,8 +57,9 @@ void BuildDepthTable() {
   }
 }
 
+// Wraps only above 185, where the lookup wraps from 185 on.
 void WrapScroll(std::uint16_t& scroll) {
-  if (scroll > kScrollLimit) scroll = static_cast<std::uint16_t>(scroll - kTextureColumns);
+  if (scroll > kLookupWrap) scroll = static_cast<std::uint16_t>(scroll - kTextureTurn);
 }
 
 // The window of PlaneC at ZoomWindowOffset, every byte as a 2 x 2 block.

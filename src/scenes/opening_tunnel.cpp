@@ -33,7 +33,6 @@ constexpr int kShownRows = 190;
 constexpr int kInnerDisc = 48;
 constexpr std::uint16_t kDepth = 140;
 constexpr std::uint16_t kLowestScroll = 5;
-constexpr std::uint16_t kTextureColumns = 180;
 
 RowOffsetTable RowOffsets{};
 
@@ -47,7 +46,7 @@ void ShowWindow() {
 
 void TurnRing() {
   --AngleScroll;
-  if (AngleScroll < kLowestScroll) AngleScroll = static_cast<std::uint16_t>(AngleScroll + kTextureColumns);
+  if (AngleScroll < kLowestScroll) AngleScroll = static_cast<std::uint16_t>(AngleScroll + kTextureTurn);
   DepthScroll = kDepth;
 }
 

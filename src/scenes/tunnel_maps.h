@@ -29,17 +29,22 @@ inline constexpr std::uint16_t QuadrantOffset(int x, int y) {
   return y >= kCentreY ? 540 : 360;
 }
 
+// Texture columns in a full turn (four half degrees each); the textures
+// repeat every 90 or 180 pixels, so stepping back by a turn is seamless.
+inline constexpr std::uint16_t kTextureTurn = 180;
+inline constexpr std::uint16_t kLookupWrap = 185;
+
 // Both wraps are a single subtraction, so neither ever exceeds 185.
 inline constexpr std::uint16_t TunnelColumn(std::uint16_t angle_value, std::uint16_t quadrant_offset,
                                             std::uint16_t angle_scroll) {
   auto c = static_cast<std::uint16_t>(((angle_value + quadrant_offset) >> 2) + angle_scroll);
-  if (c >= 185) c = static_cast<std::uint16_t>(c - 180);
+  if (c >= kLookupWrap) c = static_cast<std::uint16_t>(c - kTextureTurn);
   return c;
 }
 
 inline constexpr std::uint16_t TunnelRow(std::uint16_t row_value, std::uint16_t depth_scroll) {
   auto r = static_cast<std::uint16_t>(row_value + depth_scroll);
-  if (r >= 185) r = static_cast<std::uint16_t>(r - 180);
+  if (r >= kLookupWrap) r = static_cast<std::uint16_t>(r - kTextureTurn);
   return r;
 }
 
