@@ -31,11 +31,9 @@ void Enter(std::string_view routine) { pc::Checkpoint(routine); }
 void ResetShowState() {
   gfx::ResetDisplayState();
   gfx::ResetSineTable();
-  scenes::opening_tunnel::Reset();
+  scenes::ResetOpeningTunnel();
   scenes::ResetEmbossLight();
-  scenes::light_tunnel::Reset();
-  scenes::TunnelVariant = scenes::kPlainTunnel;
-  scenes::KeepLastFrame = 0;
+  scenes::ResetLightTunnel();
   scenes::ResetLensFlares();
   music::MusicPosition = 0;
   music::FrameFlag = 0;

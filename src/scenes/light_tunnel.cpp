@@ -21,14 +21,6 @@ std::uint16_t ZoomAngle = 0;
 std::uint16_t ZoomWindowOffset = 0;
 std::array<std::uint8_t, kDepthEntries> DepthTable{};
 
-void Reset() {
-  AngleScroll = 0;
-  DepthScroll = 0;
-  ZoomAngle = 0;
-  ZoomWindowOffset = 0;
-  DepthTable.fill(0);
-}
-
 }  // namespace light_tunnel
 
 namespace {
@@ -79,6 +71,16 @@ void ShowZoomedWindow() {
 }
 
 }  // namespace
+
+void ResetLightTunnel() {
+  TunnelVariant = kPlainTunnel;
+  KeepLastFrame = 0;
+  AngleScroll = 0;
+  DepthScroll = 0;
+  ZoomAngle = 0;
+  ZoomWindowOffset = 0;
+  DepthTable.fill(0);
+}
 
 void SetUpLightTunnel() {
   BuildDepthTable();

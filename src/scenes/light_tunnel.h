@@ -27,9 +27,10 @@ extern std::uint16_t ZoomWindowOffset;  // top-left of the shown window in Plane
 // Texture row for each distance from 16 on: 1608 / (distance - 6).
 inline constexpr int kDepthEntries = 190;
 extern std::array<std::uint8_t, kDepthEntries> DepthTable;
-
-void Reset();
 }  // namespace light_tunnel
+
+// Back to the start: plain variant, nothing kept, all scrolls 0.
+void ResetLightTunnel();
 
 // The run's set-up: depth table, grey palette, tiled (and in the embossed
 // run, self-lit) texture, fresh maps.

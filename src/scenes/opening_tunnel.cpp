@@ -14,11 +14,6 @@ namespace opening_tunnel {
 std::uint16_t AngleScroll = 100;
 std::uint16_t DepthScroll = 140;
 
-void Reset() {
-  AngleScroll = 100;
-  DepthScroll = 140;
-}
-
 }  // namespace opening_tunnel
 
 namespace {
@@ -51,6 +46,11 @@ void TurnRing() {
 }
 
 }  // namespace
+
+void ResetOpeningTunnel() {
+  AngleScroll = 100;
+  DepthScroll = kDepth;
+}
 
 void RenderOpeningTunnel() {
   const gfx::Plane& angles = AngleMap();

@@ -10,7 +10,6 @@ namespace scenes {
 namespace opening_tunnel {
 extern std::uint16_t AngleScroll;  // 100 at start
 extern std::uint16_t DepthScroll;  // 140 at start, never moves
-void Reset();
 
 // The song position before the first row is played.
 inline constexpr std::uint16_t kBeforeFirstRow = 0xFE3F;
@@ -22,6 +21,8 @@ constexpr bool ReachedEnd(std::uint16_t position) {
   return position >= kEndPosition && position != kBeforeFirstRow;
 }
 }  // namespace opening_tunnel
+
+void ResetOpeningTunnel();
 
 // The scene's set-up: black screen, amber palette, fresh maps, clear PlaneC.
 void SetUpOpeningTunnel();

@@ -51,7 +51,7 @@ TEST(LightTunnel, ScrollsWrapOnlyAbove185) {
 }
 
 TEST(LightTunnel, ZoomWindowAlwaysLiesInsideThePlane) {
-  lt::Reset();
+  scenes::ResetLightTunnel();
   gfx::BuildSineTable();
   // 15 is odd, so 65536 steps visit every angle.
   for (int step = 0; step < 65536; ++step) {
