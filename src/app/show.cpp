@@ -10,8 +10,12 @@
 #include "music/startup.h"
 #include "pc/board.h"
 #include "scenes/credits_morph.h"
+#include "scenes/emboss_light.h"
 #include "scenes/greetings_dissolve.h"
+#include "scenes/lens_flares.h"
+#include "scenes/light_tunnel.h"
 #include "scenes/morph_object.h"
+#include "scenes/opening_tunnel.h"
 
 namespace app {
 namespace {
@@ -30,6 +34,10 @@ void Enter(std::string_view routine) { pc::Checkpoint(routine); }
 void ResetShowState() {
   gfx::ResetDisplayState();
   gfx::ResetSineTable();
+  scenes::ResetOpeningTunnel();
+  scenes::ResetEmbossLight();
+  scenes::ResetLightTunnel();
+  scenes::ResetLensFlares();
   scenes::ResetMorphObject();
   music::MusicPosition = 0;
   music::FrameFlag = 0;
@@ -90,6 +98,14 @@ void RunShow() {
   gfx::SetVideoMode(kGraphicsMode);
   PrepareGlyphSheet();
   gfx::MirrorLowerHalf();
+  scenes::BuildFlareSprites();
+
+  Enter("RunOpeningTunnel");
+  scenes::RunOpeningTunnel();
+  CheckQuit();
+  Enter("RunEmbossLight");
+  scenes::RunEmbossLight();
+  CheckQuit();
 
   BuildGreyRamp();
   Enter("TitlePhase");
@@ -98,7 +114,8 @@ void RunShow() {
   TitlePhase(assets::kTitlePresentedAt, 34, kTitleY, kTitle2End, true);
   Enter("TitlePhase");
   TitlePhase(assets::kTitleParty, 40, kTitleY, kTitle3End, true);
-
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel1End, kTunnel1Fade);
   CheckQuit();
   Enter("RunCreditsMorph");
   scenes::RunCreditsMorph();
@@ -106,6 +123,17 @@ void RunShow() {
   gfx::RemapToHighColours();
   Enter("RunMorphObject");
   scenes::RunMorphObject();
+  CheckQuit();
+  gfx::StashTexture();
+  scenes::TunnelVariant = scenes::kEmbossedZoomTunnel;
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel2End, kTunnel2Fade);
+  CheckQuit();
+  gfx::RestoreTexture();
+  scenes::TunnelVariant = scenes::kFlareTunnel;
+  scenes::KeepLastFrame = 1;
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel3End, kTunnel3Fade);
   CheckQuit();
 
   Enter("GreyPhase");
