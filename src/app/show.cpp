@@ -27,9 +27,7 @@ void Enter(std::string_view routine) { pc::Checkpoint(routine); }
 void ResetShowState() {
   gfx::ResetDisplayState();
   gfx::ResetSineTable();
-  music::MusicPosition = 0;
-  music::FrameFlag = 0;
-  music::QuitFlag = 0;
+  music::ResetMusicState();
 }
 
 void CheckQuit() {
