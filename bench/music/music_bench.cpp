@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "music/card_ports.h"
 #include "music/clock.h"
 #include "music/player_rig.h"
 #include "music/song_builder.h"
@@ -14,35 +15,21 @@ namespace {
 constexpr int kVoicesPlaying = 10;
 constexpr std::size_t kChunkFrames = 1024;
 
-void Reg8(pc::Gf1& card, std::uint8_t reg, std::uint8_t value) {
-  card.Write8(0x103, reg);
-  card.Write8(0x105, value);
-}
-void Reg16(pc::Gf1& card, std::uint8_t reg, std::uint16_t value) {
-  card.Write8(0x103, reg);
-  card.Write16(0x104, value);
-}
-
 void Gf1RenderTenVoices(benchmark::State& state) {
+  using namespace card_ports;
   pc::Gf1 card;
-  Reg8(card, 0x4C, 7);
-  card.Write8(0x000, 0);
-  for (std::uint32_t a = 0; a < 4096; ++a) {
-    Reg16(card, 0x43, static_cast<std::uint16_t>(a));
-    card.Write8(0x107, static_cast<std::uint8_t>(a * 7));
-  }
+  Run(card);
+  constexpr std::uint32_t kSampleBytes = 4096;
+  for (std::uint32_t a = 0; a < kSampleBytes; ++a) Poke(card, a, static_cast<std::uint8_t>(a * 7));
   for (int v = 0; v < kVoicesPlaying; ++v) {
-    card.Write8(0x102, static_cast<std::uint8_t>(v));
-    Reg16(card, 0x02, 0);
-    Reg16(card, 0x03, 0);
-    Reg16(card, 0x04, 4096 >> 7);
-    Reg16(card, 0x05, 0);
-    Reg16(card, 0x0A, 0);
-    Reg16(card, 0x0B, 0);
-    Reg16(card, 0x01, static_cast<std::uint16_t>(0x0180 + 0x0100 * v));  // below and above one byte a frame
-    Reg16(card, 0x09, static_cast<std::uint16_t>(0xE000 + 0x0100 * v));
-    Reg8(card, 0x0C, static_cast<std::uint8_t>(v % 2 ? 12 : 4));
-    Reg8(card, 0x00, 0x08);
+    Select(card, v);
+    WriteAddress(card, kStartHigh, 0);
+    WriteAddress(card, kEndHigh, kSampleBytes);
+    WriteAddress(card, kCurrentHigh, 0);
+    Write16(card, kFrequency, static_cast<std::uint16_t>(0x0180 + 0x0100 * v));  // below and above a byte a frame
+    Write16(card, kVolume, static_cast<std::uint16_t>(0xE000 + 0x0100 * v));
+    Write8(card, kPan, static_cast<std::uint8_t>(v % 2 ? 12 : 4));
+    Write8(card, kControl, 0x08);
   }
   std::vector<std::int16_t> out(2 * kChunkFrames);
   for (auto _ : state) {

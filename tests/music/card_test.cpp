@@ -75,7 +75,7 @@ TEST(GusReset, RunsItsTwelveStepsInOrderAndLeavesTheCardRunning) {
   EXPECT_EQ(music::MixRate, 44100u);
   EXPECT_EQ(music::UploadAddress, 0u);
   EXPECT_EQ(rig.card().active_voices(), 14);
-  EXPECT_EQ(rig.VoiceByte(0, music_testing::kControl), 3);
+  EXPECT_EQ(rig.VoiceByte(0, card_ports::kControl), 3);
 }
 
 TEST(GusUpload, WritesEveryAddressAndRewritesTheHighPartAtA64KCrossing) {
@@ -128,10 +128,10 @@ TEST(GusStartVoice, StopsThenWritesLoopStartPositionEndAndMode) {
       .Reg16(0x04, 0x0340).Reg16(0x05, 0x0000)
       .Reg8(0x00, 0x08);
   ExpectLog(rig, expected);
-  EXPECT_EQ(rig.VoiceAddress(5, music_testing::kStartHigh), 0x12345u);
-  EXPECT_EQ(rig.VoiceAddress(5, music_testing::kCurrentHigh), 0x12300u);
-  EXPECT_EQ(rig.VoiceAddress(5, music_testing::kEndHigh), 0x1A000u);
-  EXPECT_EQ(rig.VoiceByte(5, music_testing::kControl), 0x08) << "running, looped";
+  EXPECT_EQ(rig.VoiceAddress(5, card_ports::kStartHigh), 0x12345u);
+  EXPECT_EQ(rig.VoiceAddress(5, card_ports::kCurrentHigh), 0x12300u);
+  EXPECT_EQ(rig.VoiceAddress(5, card_ports::kEndHigh), 0x1A000u);
+  EXPECT_EQ(rig.VoiceByte(5, card_ports::kControl), 0x08) << "running, looped";
 }
 
 TEST(GusSetVolume, ScalesByTheMasterVolumeAndWritesTheWordTwice) {
@@ -149,7 +149,7 @@ TEST(GusSetVolume, ScalesByTheMasterVolumeAndWritesTheWordTwice) {
     Expected expected(0x220);
     expected.Select(3).Reg16(0x09, c.word).Delay().OutWord(0x104, c.word);
     ExpectLog(rig, expected);
-    EXPECT_EQ(rig.VoiceWord(3, music_testing::kVolume), c.word) << int{c.volume};
+    EXPECT_EQ(rig.VoiceWord(3, card_ports::kVolume), c.word) << int{c.volume};
   }
 }
 
@@ -158,7 +158,7 @@ TEST(GusPanAll, PutsEvenVoicesAtFourAndOddVoicesAtTwelve) {
   music::GusPort = 0x220;
   music::GusPanAll();
   for (int voice = 0; voice < 32; ++voice) {
-    EXPECT_EQ(rig.VoiceByte(voice, music_testing::kPan), voice % 2 == 0 ? 4 : 12) << voice;
+    EXPECT_EQ(rig.VoiceByte(voice, card_ports::kPan), voice % 2 == 0 ? 4 : 12) << voice;
   }
 }
 

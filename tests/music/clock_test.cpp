@@ -70,9 +70,9 @@ TEST(PlayerTick, TheFirstRowsNoteSoundsFromTheSpeedthTick) {
   PlayerRig rig(Song(6, {PatternWith({{0, {.note = 0x40}}})}, {0, 255}));
   rig.Start();
   rig.Tick(5);
-  EXPECT_EQ(rig.VoiceByte(0, music_testing::kControl), 0x03);
+  EXPECT_EQ(rig.VoiceByte(0, card_ports::kControl), 0x03);
   rig.Tick(1);
-  EXPECT_EQ(rig.VoiceByte(0, music_testing::kControl), 0x00);
+  EXPECT_EQ(rig.VoiceByte(0, card_ports::kControl), 0x00);
 }
 
 TEST(PlayerTick, SpeedZeroAndOnePlayARowEveryTick) {
@@ -134,7 +134,7 @@ TEST(PlayerTick, ABreakGoesToRowZeroWhateverItsParameter) {
   EXPECT_EQ(song.at(4), 0x02FF);
   EXPECT_EQ(song.at(5), 0x0200);
   EXPECT_EQ(song.at(6), 0x0201);
-  EXPECT_EQ(song.rig().VoiceByte(4, music_testing::kControl), 0x00) << "row 0's note played";
+  EXPECT_EQ(song.rig().VoiceByte(4, card_ports::kControl), 0x00) << "row 0's note played";
 }
 
 TEST(PlayerTick, CountsFramePeriodsAndSeesEscUntilItsRelease) {

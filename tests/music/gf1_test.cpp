@@ -4,19 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "card_ports.h"
 #include "pc/gf1.h"
 
 namespace {
 
-constexpr std::uint8_t kControl = 0x00;
-constexpr std::uint8_t kFrequency = 0x01;
-constexpr std::uint8_t kStartHigh = 0x02;
-constexpr std::uint8_t kEndHigh = 0x04;
-constexpr std::uint8_t kVolume = 0x09;
-constexpr std::uint8_t kCurrentHigh = 0x0A;
-constexpr std::uint8_t kPan = 0x0C;
-constexpr std::uint8_t kActiveVoices = 0x0E;
-constexpr std::uint8_t kReset = 0x4C;
+using namespace card_ports;  // register numbers
+
 constexpr std::uint16_t kLoudest = 0xFFF0;
 
 struct Voice {
@@ -32,51 +26,23 @@ struct Voice {
 // A card out of reset with its output on, driven through its ports.
 class Synth {
  public:
-  Synth() {
-    Reg8(kReset, 7);
-    card.Write8(0x000, 0);
-  }
+  Synth() { Run(card); }
 
-  void Reg8(std::uint8_t reg, std::uint8_t value) {
-    card.Write8(0x103, reg);
-    card.Write8(0x105, value);
-  }
-  void Reg16(std::uint8_t reg, std::uint16_t value) {
-    card.Write8(0x103, reg);
-    card.Write16(0x104, value);
-  }
-  std::uint16_t Read16(int voice, std::uint8_t reg) {
-    card.Write8(0x102, static_cast<std::uint8_t>(voice));
-    card.Write8(0x103, reg | 0x80);
-    const std::uint8_t low = card.Read8(0x104);
-    return static_cast<std::uint16_t>(card.Read8(0x105) << 8 | low);
-  }
-  std::uint8_t Read8(int voice, std::uint8_t reg) {
-    card.Write8(0x102, static_cast<std::uint8_t>(voice));
-    card.Write8(0x103, reg | 0x80);
-    return card.Read8(0x105);
-  }
+  void Reg8(std::uint8_t reg, std::uint8_t value) { Write8(card, reg, value); }
+  std::uint16_t Read16(int voice, std::uint8_t reg) { return ReadWord(card, voice, reg); }
+  std::uint8_t Read8(int voice, std::uint8_t reg) { return ReadByte(card, voice, reg); }
   void Poke(std::uint32_t address, const std::vector<int>& samples) {
-    for (int s : samples) {
-      Reg16(0x43, static_cast<std::uint16_t>(address));
-      Reg8(0x44, static_cast<std::uint8_t>(address >> 16));
-      card.Write8(0x107, static_cast<std::uint8_t>(s));
-      ++address;
-    }
-  }
-  void Address(std::uint8_t high, std::uint32_t address) {
-    Reg16(high, static_cast<std::uint16_t>(address >> 7));
-    Reg16(static_cast<std::uint8_t>(high + 1), static_cast<std::uint16_t>(address << 9));
+    for (int s : samples) card_ports::Poke(card, address++, static_cast<std::uint8_t>(s));
   }
   void Play(int v, const Voice& voice) {
-    card.Write8(0x102, static_cast<std::uint8_t>(v));
-    Address(kStartHigh, voice.start);
-    Address(kEndHigh, voice.end);
-    Address(kCurrentHigh, voice.current);
-    Reg16(kFrequency, voice.frequency);
-    Reg16(kVolume, voice.volume);
-    Reg8(kPan, voice.pan);
-    Reg8(kControl, voice.looped ? 0x08 : 0x00);
+    Select(card, v);
+    WriteAddress(card, kStartHigh, voice.start);
+    WriteAddress(card, kEndHigh, voice.end);
+    WriteAddress(card, kCurrentHigh, voice.current);
+    Write16(card, kFrequency, voice.frequency);
+    Write16(card, kVolume, voice.volume);
+    Write8(card, kPan, voice.pan);
+    Write8(card, kControl, voice.looped ? 0x08 : 0x00);
   }
   std::vector<std::int16_t> Render(int frames) {
     std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames));
@@ -250,8 +216,8 @@ TEST(Gf1Card, SoundsOnlyOutOfResetWithTheLineOutputOn) {
 
 TEST(Gf1Card, MemoryPortReadsAndWritesAtTheAddressWithoutStepping) {
   Synth synth;
-  synth.Reg16(0x43, 0x2345);
-  synth.Reg8(0x44, 0x1F);  // bits 16-19 count: 0xF2345
+  Write16(synth.card, kMemoryLow, 0x2345);
+  synth.Reg8(kMemoryHigh, 0x1F);  // bits 16-19 count: 0xF2345
   synth.card.Write8(0x107, 0x11);
   synth.card.Write8(0x107, 0x22);
   EXPECT_EQ(synth.card.Read8(0x107), 0x22);

@@ -58,8 +58,8 @@ TEST(LoadModule, LaysTheSamplesBackToBackSignFlippedWithOneMarkEach) {
   ExpectCardHolds(rig, 0, Bytes(10));
   ExpectCardHolds(rig, 10, Bytes(5, 9));
   // All voices panned, the module's channels silent.
-  EXPECT_EQ(rig.VoiceByte(7, music_testing::kPan), 12);
-  EXPECT_EQ(rig.VoiceWord(9, music_testing::kVolume), 0x1500);
+  EXPECT_EQ(rig.VoiceByte(7, card_ports::kPan), 12);
+  EXPECT_EQ(rig.VoiceWord(9, card_ports::kVolume), 0x1500);
 }
 
 TEST(LoadModule, InstrumentsSharingSampleDataGetACopyEach) {

@@ -1,7 +1,7 @@
 // A headless machine for the player's tests: the virtual host as the board,
 // with a log of every port access and interrupt-flag change it sees, a
 // scripted port prompt, and helpers that start a module, tick the player
-// and read the card back through its own ports.
+// and read the card back.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "card_ports.h"
 #include "host/options.h"
 #include "host/trace.h"
 #include "music/startup.h"
@@ -74,11 +75,11 @@ class PlayerRig {
   // Renders n output frames; interleaved left, right.
   std::vector<std::int16_t> Render(int frames);
 
-  // Voice registers and card memory, read through the card's ports.
-  std::uint16_t VoiceWord(int voice, std::uint8_t reg);
-  std::uint8_t VoiceByte(int voice, std::uint8_t reg);
-  std::uint32_t VoiceAddress(int voice, std::uint8_t high_reg);  // card address of a high/low pair
-  std::uint8_t CardByte(std::uint32_t address);
+  // Voice registers, read through the card's ports, and card memory.
+  std::uint16_t VoiceWord(int voice, std::uint8_t reg) { return card_ports::ReadWord(card(), voice, reg); }
+  std::uint8_t VoiceByte(int voice, std::uint8_t reg) { return card_ports::ReadByte(card(), voice, reg); }
+  std::uint32_t VoiceAddress(int voice, std::uint8_t high_reg) { return card_ports::ReadAddress(card(), voice, high_reg); }
+  std::uint8_t CardByte(std::uint32_t address) { return card().Peek(address); }
 
   LoggingBoard& board() { return board_; }
   pc::Gf1& card() { return board_.machine().gf1; }
@@ -90,14 +91,5 @@ class PlayerRig {
   host::Trace trace_;
   LoggingBoard board_;
 };
-
-// Voice register numbers, for reading back.
-inline constexpr std::uint8_t kControl = 0x00;
-inline constexpr std::uint8_t kFrequency = 0x01;
-inline constexpr std::uint8_t kStartHigh = 0x02;
-inline constexpr std::uint8_t kEndHigh = 0x04;
-inline constexpr std::uint8_t kVolume = 0x09;
-inline constexpr std::uint8_t kCurrentHigh = 0x0A;
-inline constexpr std::uint8_t kPan = 0x0C;
 
 }  // namespace music_testing

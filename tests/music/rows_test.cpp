@@ -13,7 +13,7 @@ namespace {
 using music_testing::PatternWith;
 using music_testing::PlayerRig;
 using music_testing::Song;
-using namespace music_testing;  // register numbers
+using namespace card_ports;  // register numbers
 
 constexpr std::uint8_t kStopped = 0x03;  // as every reset leaves a voice
 

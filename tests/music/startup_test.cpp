@@ -64,7 +64,7 @@ TEST(MusicStop, RemovesTheClockThenResetsTheCardToSilence) {
   EXPECT_EQ(rig.board().machine().vector(pc::kTimerVector), nullptr);
   const auto silent = rig.Render(64);
   EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](std::int16_t s) { return s == 0; }));
-  EXPECT_EQ(rig.VoiceByte(0, music_testing::kControl), 0x03);
+  EXPECT_EQ(rig.VoiceByte(0, card_ports::kControl), 0x03);
 }
 
 }  // namespace
