@@ -39,9 +39,7 @@ void ResetShowState() {
   scenes::ResetLightTunnel();
   scenes::ResetLensFlares();
   scenes::ResetMorphObject();
-  music::MusicPosition = 0;
-  music::FrameFlag = 0;
-  music::QuitFlag = 0;
+  music::ResetMusicState();
 }
 
 void CheckQuit() {
