@@ -48,11 +48,18 @@ int main(int argc, char** argv) {
     std::cerr << "usage: corvaxil_composer SCORE OUTPUT.s3m\n";
     return 2;
   }
+  const std::string score = argv[1];
   try {
-    composer::Song song = composer::ParseScore(ReadFile(argv[1]), argv[1]);
-    std::vector<std::vector<std::uint8_t>> samples;
-    for (const auto& ins : song.instruments) samples.push_back(composer::RenderInstrument(ins));
-    WriteFile(argv[2], composer::WriteS3m(song, samples));
+    composer::Song song = composer::ParseScore(ReadFile(score), score);
+    std::vector<std::uint8_t> module;
+    try {
+      std::vector<std::vector<std::uint8_t>> samples;
+      for (const auto& ins : song.instruments) samples.push_back(composer::RenderInstrument(ins));
+      module = composer::WriteS3m(song, samples);
+    } catch (const composer::ScoreError& e) {
+      throw composer::ScoreError(score + ": " + e.what());
+    }
+    WriteFile(argv[2], module);
   } catch (const composer::ScoreError& e) {
     std::cerr << "corvaxil_composer: " << e.what() << "\n";
     return 1;
