@@ -12,13 +12,8 @@ constexpr int kChannels = 10;
 constexpr int kBreakEntry = 14;
 constexpr int kDelayEntry = 0;
 
-const Module& Song() {
-  static const Module module = ReadModule(ReadFileBytes(CORVAXIL_SOURCE_DIR "/data/music.s3m"));
-  return module;
-}
-
 TEST(SongModule, HeaderOrdersAndChannels) {
-  const Module& m = Song();
+  const Module& m = CommittedModule();
   EXPECT_EQ(m.fileType, 16);
   EXPECT_EQ(m.trackerVersion, 0x1320);
   EXPECT_EQ(m.sampleFormat, 2);
@@ -45,7 +40,7 @@ TEST(SongModule, HeaderOrdersAndChannels) {
 }
 
 TEST(SongModule, SamplesFitTheCardAndTheArea) {
-  const Module& m = Song();
+  const Module& m = CommittedModule();
   long total = 0, data_end = 0;
   for (std::size_t i = 0; i < m.samples.size(); ++i) {
     const Sample& s = m.samples[i];
@@ -72,7 +67,7 @@ TEST(SongModule, SamplesFitTheCardAndTheArea) {
 }
 
 TEST(SongModule, CellsStayInsideWhatThePlayerKnows) {
-  const Module& m = Song();
+  const Module& m = CommittedModule();
   for (std::size_t p = 0; p < m.patterns.size(); ++p) {
     for (std::size_t r = 0; r < 64; ++r) {
       for (const Entry& e : m.patterns[p].rows[r]) {
@@ -98,7 +93,7 @@ TEST(SongModule, CellsStayInsideWhatThePlayerKnows) {
 // Pattern delays only on rows 7 and 15 of entry 0, the one break on row 17
 // of entry 14; so the patterns holding them may play nowhere else.
 TEST(SongModule, FlowCommandsOnlyWhereTheShowExpectsThem) {
-  const Module& m = Song();
+  const Module& m = CommittedModule();
   std::set<std::pair<int, int>> delays, breaks;  // (order entry, row)
   for (std::size_t k = 0; k + 1 < m.orders.size(); ++k) {
     const Pattern& pattern = m.patterns[m.orders[k]];

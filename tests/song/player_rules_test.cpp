@@ -101,14 +101,9 @@ class PlayerModel {
   std::array<Voice, kChannels> voices_{};
 };
 
-const Module& Song() {
-  static const Module module = ReadModule(ReadFileBytes(CORVAXIL_SOURCE_DIR "/data/music.s3m"));
-  return module;
-}
-
 // Tick number (from 1) -> published position, until the song has ended.
 std::vector<std::uint16_t> Positions() {
-  PlayerModel player(Song());
+  PlayerModel player(CommittedModule());
   std::vector<std::uint16_t> positions{0};
   while (!player.Ended() || positions.size() < 9500) positions.push_back(player.Tick());
   return positions;
@@ -153,7 +148,7 @@ TEST(SongTimings, PositionsThroughTheShow) {
 // must silence its looped voices before the next entry begins; otherwise
 // they drone on under whatever follows, and past the song's end.
 TEST(SongVoices, NoLoopedSoundRingsIntoTheNextEntry) {
-  const Module& m = Song();
+  const Module& m = CommittedModule();
   PlayerModel player(m);
   std::vector<std::string> ringing;
   player.onEntryEnd = [&](int entry) {
@@ -171,7 +166,7 @@ TEST(SongVoices, NoLoopedSoundRingsIntoTheNextEntry) {
 // Every instrument plays during the show (entries 0 to 18) and at some
 // point at a volume that stands out of the mix.
 TEST(SongVoices, EveryInstrumentIsHeardInTheShow) {
-  const Module& m = Song();
+  const Module& m = CommittedModule();
   PlayerModel player(m);
   std::map<int, int> loudest;
   player.onLevel = [&](int entry, int instrument, int volume) {

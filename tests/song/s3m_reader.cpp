@@ -106,4 +106,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+const Module& CommittedModule() {
+  static const Module module = ReadModule(ReadFileBytes(CORVAXIL_SOURCE_DIR "/data/music.s3m"));
+  return module;
+}
+
 }  // namespace song_test

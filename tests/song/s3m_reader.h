@@ -53,4 +53,7 @@ struct Module {
 Module ReadModule(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 
+// data/music.s3m, read once.
+const Module& CommittedModule();
+
 }  // namespace song_test
