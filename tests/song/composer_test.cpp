@@ -78,6 +78,9 @@ TEST(SongComposer, WritesASmallScore) {
   EXPECT_EQ(m.samples[0].c2spd, 8372);  // 32 samples a period, in tune at C-4
   EXPECT_EQ(m.samples[0].loopBegin, 32);
   EXPECT_EQ(m.samples[0].loopEnd, 64);
+  // A loop of whole periods starts at the centre value, as every sample does.
+  EXPECT_EQ(m.samples[0].data[0], 0x80);
+  EXPECT_EQ(m.samples[0].data[32], 0x80);
   ASSERT_EQ(m.patterns[0].rows[0].size(), 1u);
   EXPECT_EQ(m.patterns[0].rows[0][0].note, 0x40);
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 0);
@@ -103,6 +106,7 @@ const BadScore kBadScores[] = {
     {"loop off the period", "loop 32", "loop 40", "whole periods of 32 samples"},
     {"setting for another layer kind", "layer wave square", "layer wave square\n  lowpass 500",
      "'lowpass' does not apply to this kind of layer"},
+    {"negative frequency", "layer wave square", "layer sine -40", "'-40' must not be negative"},
     {"unclosed quote", "title \"fixture\"", "title \"fixture", "line 1: unclosed quote"},
     {"file too small", "channels L R", "channels L R\nfilesize 100", "more than the 100 of 'filesize'"},
 };

@@ -66,6 +66,7 @@ class Line {
     if (error != std::errc() || end != w.data() + w.size() || !std::isfinite(value)) {
       Fail("'" + w + "' is not a number");
     }
+    if (std::fabs(value) > 1e6) Fail("'" + w + "' is too large for a sound");
     return value;
   }
   int Integer(std::size_t i, int low, int high) const {
@@ -88,13 +89,13 @@ class Line {
     if (w.size() < 2 || w.front() != '"') Fail("'" + Key() + "' takes a quoted text");
     return w.substr(1, w.size() - 2);
   }
-  // FROM, or FROM -> TO TIME.
+  // FROM, or FROM -> TO TIME; frequencies and depths, so never negative.
   Sweep SweepAt(std::size_t i) const {
     Sweep s;
-    s.from = s.to = Number(i);
+    s.from = s.to = Positive(i);
     if (Count() == i) return s;
     if (Count() != i + 3 || Word(i + 1) != "->") Fail("'" + Key() + "' takes FROM or FROM -> TO TIME");
-    s.to = Number(i + 2);
+    s.to = Positive(i + 2);
     s.time = Positive(i + 3);
     return s;
   }

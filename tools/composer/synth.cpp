@@ -30,6 +30,32 @@ double CosQuarter(double x) {
   return sum;
 }
 
+double Sine(double radians) {
+  double turns = radians / (2 * kPi);
+  turns -= std::floor(turns);
+  double quarters = turns * 4;
+  double q = std::floor(quarters);
+  double x = (quarters - q) * (kPi / 2);
+  switch (static_cast<int>(q)) {
+    case 0: return SinQuarter(x);
+    case 1: return CosQuarter(x);
+    case 2: return -SinQuarter(x);
+    default: return -CosQuarter(x);
+  }
+}
+
+double Exp(double x) {
+  if (x < -700) return 0;
+  double k = std::nearbyint(x / kLn2);
+  double r = x - k * kLn2;
+  double term = 1, sum = 1;
+  for (int i = 1; i <= 16; ++i) {
+    term = term * r / i;
+    sum += term;
+  }
+  return std::ldexp(sum, static_cast<int>(k));
+}
+
 // Sine of `step` / `period` of a turn, with the reduction done exactly in
 // integers so that every period starts at exactly 0.
 double SineOfTurn(long long step, long long period) {
@@ -169,32 +195,6 @@ double Largest(const std::vector<double>& values) {
 }
 
 }  // namespace
-
-double Sine(double radians) {
-  double turns = radians / (2 * kPi);
-  turns -= std::floor(turns);
-  double quarters = turns * 4;
-  double q = std::floor(quarters);
-  double x = (quarters - q) * (kPi / 2);
-  switch (static_cast<int>(q)) {
-    case 0: return SinQuarter(x);
-    case 1: return CosQuarter(x);
-    case 2: return -SinQuarter(x);
-    default: return -CosQuarter(x);
-  }
-}
-
-double Exp(double x) {
-  if (x < -700) return 0;
-  double k = std::nearbyint(x / kLn2);
-  double r = x - k * kLn2;
-  double term = 1, sum = 1;
-  for (int i = 1; i <= 16; ++i) {
-    term = term * r / i;
-    sum += term;
-  }
-  return std::ldexp(sum, static_cast<int>(k));
-}
 
 std::vector<std::uint8_t> RenderInstrument(const Instrument& ins) {
   // Envelope seconds and filter Hz are as heard when the reference note plays.

@@ -15,8 +15,4 @@ namespace composer {
 
 std::vector<std::uint8_t> RenderInstrument(const Instrument& ins);
 
-// Exposed for the tests of the maths they are built on.
-double Sine(double radians);
-double Exp(double x);
-
 }  // namespace composer
