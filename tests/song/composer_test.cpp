@@ -56,6 +56,7 @@ TEST(SongComposer, RegeneratesTheCommittedModule) {
 
 const std::string kFixture = R"(title "fixture"
 channels L R
+mix 0.5 1
 order 0
 instrument 1 "beep"
   cycle 32
@@ -83,6 +84,7 @@ TEST(SongComposer, WritesASmallScore) {
   EXPECT_EQ(m.samples[0].data[32], 0x80);
   ASSERT_EQ(m.patterns[0].rows[0].size(), 1u);
   EXPECT_EQ(m.patterns[0].rows[0][0].note, 0x40);
+  EXPECT_EQ(m.patterns[0].rows[0][0].volume, 32);  // through the channel's fader
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 0);
 }
 
@@ -96,11 +98,12 @@ struct BadScore {
 const BadScore kBadScores[] = {
     {"unknown setting", "channels L R", "channels L R\nvolume 3", "line 3: unknown setting 'volume'"},
     {"bad side", "channels L R", "channels L X", "line 2: 'X' is not a side"},
-    {"note without instrument", "00 C-4 01 64", "00 C-4 .. 64", "line 10: channel 0: a note needs its instrument"},
+    {"fader for each channel", "mix 0.5 1", "mix 0.5", "line 3: 'mix' comes after 'channels' with one factor per channel"},
+    {"note without instrument", "00 C-4 01 64", "00 C-4 .. 64", "line 11: channel 0: a note needs its instrument"},
     {"volume too high", "00 C-4 01 64", "00 C-4 01 65", "'65' is not a volume 00..64"},
     {"not a note", "00 C-4 01 64", "00 H-4 01 64", "'H-4' is not a note"},
-    {"rows out of order", "02 ... .. 00 ...", "00 ... .. 00 ...", "line 11: rows must come in increasing order"},
-    {"too many cells", "02 ... .. 00 ...", "02 | | ", "line 11: more cells than channels"},
+    {"rows out of order", "02 ... .. 00 ...", "00 ... .. 00 ...", "line 12: rows must come in increasing order"},
+    {"too many cells", "02 ... .. 00 ...", "02 | | ", "line 12: more cells than channels"},
     {"missing pattern", "order 0", "order 0 1", "names pattern 1, which the score does not define"},
     {"missing instrument", "00 C-4 01 64", "00 C-4 02 64", "pattern 0 uses instrument 2"},
     {"loop off the period", "loop 32", "loop 40", "whole periods of 32 samples"},

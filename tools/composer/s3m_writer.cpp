@@ -1,6 +1,7 @@
 #include "s3m_writer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace composer {
@@ -70,7 +71,13 @@ void WriteHeader(const Song& song, int order_count, Bytes& out) {
   if (left > 8 || right > 8) throw ScoreError("at most 8 channels on each side");
 }
 
-void PackPattern(const Pattern& pattern, Bytes& out) {
+// A volume through its channel's fader; a sounding volume stays audible.
+int Mixed(int volume, double fader) {
+  if (volume == 0) return 0;
+  return static_cast<int>(std::clamp(std::lround(volume * fader), 1L, 64L));
+}
+
+void PackPattern(const Pattern& pattern, const std::vector<double>& mix, Bytes& out) {
   std::size_t start = out.Size();
   out.Append(0);
   out.Append(0);  // length, filled in below
@@ -86,7 +93,7 @@ void PackPattern(const Pattern& pattern, Bytes& out) {
         out.Append(cell.note);
         out.Append(cell.instrument);
       }
-      if (volume) out.Append(cell.volume);
+      if (volume) out.Append(Mixed(cell.volume, mix[c]));
       if (command) {
         out.Append(cell.command);
         out.Append(cell.info);
@@ -129,7 +136,7 @@ std::vector<std::uint8_t> WriteS3m(const Song& song,
   }
   for (int p = 0; p < pat_count; ++p) {
     out.U16(pat_pointers + 2 * p, out.Align());
-    PackPattern(song.patterns[p], out);
+    PackPattern(song.patterns[p], song.mix, out);
   }
 
   // Each sample starts on a paragraph; with a file size given, a gap before

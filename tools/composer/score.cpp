@@ -230,6 +230,7 @@ class Parser {
       line.ExpectCount(1);
       song_.fileSize = line.Integer(1, 1, 1 << 20);
     } else if (key == "channels") {
+      if (!song_.channels.empty()) line.Fail("'channels' is given once");
       if (line.Count() < 1 || line.Count() > 16) line.Fail("'channels' takes 1 to 16 sides, L or R");
       for (std::size_t i = 1; i <= line.Count(); ++i) {
         if (line.Word(i) == "L") {
@@ -240,6 +241,12 @@ class Parser {
           line.Fail("'" + line.Word(i) + "' is not a side, L or R");
         }
       }
+      song_.mix.assign(song_.channels.size(), 1.0);
+    } else if (key == "mix") {
+      if (song_.channels.empty() || line.Count() != song_.channels.size()) {
+        line.Fail("'mix' comes after 'channels' with one factor per channel");
+      }
+      for (std::size_t i = 1; i <= line.Count(); ++i) song_.mix[i - 1] = line.Positive(i);
     } else if (key == "order") {
       if (line.Count() < 1) line.Fail("'order' takes pattern numbers");
       for (std::size_t i = 1; i <= line.Count(); ++i) song_.orders.push_back(line.Integer(i, 0, 99));

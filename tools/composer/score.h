@@ -97,6 +97,7 @@ struct Song {
   int speed = 6;
   int tempo = 125;
   std::vector<Side> channels;
+  std::vector<double> mix;     // per channel, scales every volume written there
   std::vector<int> orders;     // pattern numbers, without the end marker
   int fileSize = 0;            // when set, samples are placed to end the file here
   std::vector<Instrument> instruments;
