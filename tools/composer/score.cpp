@@ -1,5 +1,6 @@
 #include "score.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -40,6 +41,14 @@ std::vector<std::string> Tokens(std::string_view line, int number) {
   return out;
 }
 
+// The whole of `w` as a number in `base`, or nothing.
+std::optional<int> WholeNumber(std::string_view w, int base = 10) {
+  int value = 0;
+  auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value, base);
+  if (error != std::errc() || end != w.data() + w.size()) return std::nullopt;
+  return value;
+}
+
 // Reads one line's words, with messages that name the line.
 class Line {
  public:
@@ -71,13 +80,12 @@ class Line {
   }
   int Integer(std::size_t i, int low, int high) const {
     const std::string& w = Word(i);
-    int value = 0;
-    auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
-    if (error != std::errc() || end != w.data() + w.size()) Fail("'" + w + "' is not a whole number");
-    if (value < low || value > high) {
+    auto value = WholeNumber(w);
+    if (!value) Fail("'" + w + "' is not a whole number");
+    if (*value < low || *value > high) {
       Fail("'" + w + "' is outside " + std::to_string(low) + ".." + std::to_string(high));
     }
-    return value;
+    return *value;
   }
   double Positive(std::size_t i) const {
     double value = Number(i);
@@ -135,31 +143,24 @@ Cell ParseCell(const Line& line, const std::vector<std::string>& fields, int cha
     cell.note = *note;
   }
   if (const std::string* w = field(1)) {
-    int value = 0;
-    auto [end, error] = std::from_chars(w->data(), w->data() + w->size(), value);
-    if (error != std::errc() || end != w->data() + w->size() || value < 1 || value > 99) {
-      fail("'" + *w + "' is not an instrument 01..99");
-    }
-    cell.instrument = static_cast<std::uint8_t>(value);
+    auto value = WholeNumber(*w);
+    if (!value || *value < 1 || *value > 99) fail("'" + *w + "' is not an instrument 01..99");
+    cell.instrument = static_cast<std::uint8_t>(*value);
   }
   if (const std::string* w = field(2)) {
-    int value = 0;
-    auto [end, error] = std::from_chars(w->data(), w->data() + w->size(), value);
-    if (error != std::errc() || end != w->data() + w->size() || value < 0 || value > 64) {
-      fail("'" + *w + "' is not a volume 00..64");
-    }
-    cell.volume = static_cast<std::uint8_t>(value);
+    auto value = WholeNumber(*w);
+    if (!value || *value < 0 || *value > 64) fail("'" + *w + "' is not a volume 00..64");
+    cell.volume = static_cast<std::uint8_t>(*value);
   }
   if (const std::string* w = field(3)) {
-    int info = 0;
-    bool ok = w->size() == 3 && (*w)[0] >= 'A' && (*w)[0] <= 'Z';
-    if (ok) {
-      auto [end, error] = std::from_chars(w->data() + 1, w->data() + 3, info, 16);
-      ok = error == std::errc() && end == w->data() + 3;
+    std::optional<int> info;
+    if (w->size() == 3 && std::isupper(static_cast<unsigned char>((*w)[0])) &&
+        std::isxdigit(static_cast<unsigned char>((*w)[1])) && std::isxdigit(static_cast<unsigned char>((*w)[2]))) {
+      info = WholeNumber(std::string_view(*w).substr(1), 16);
     }
-    if (!ok) fail("'" + *w + "' is not a command like C00 or SE9");
+    if (!info) fail("'" + *w + "' is not a command like C00 or SE9");
     cell.command = static_cast<std::uint8_t>((*w)[0] - 'A' + 1);
-    cell.info = static_cast<std::uint8_t>(info);
+    cell.info = static_cast<std::uint8_t>(*info);
   }
   if (cell.note != kNoNote && cell.instrument == 0) fail("a note needs its instrument");
   return cell;
