@@ -1,6 +1,7 @@
 // The composer: the committed module is exactly what the score makes, and a
 // bad score gets one clear message and leaves the output alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -20,10 +21,16 @@ struct Outcome {
   std::string errors;
 };
 
+// One folder per test process: CTest runs the cases side by side.
+struct ScratchFolder {
+  fs::path dir = fs::path(CORVAXIL_BINARY_DIR) / ("song_composer_test." + std::to_string(getpid()));
+  ScratchFolder() { fs::create_directories(dir); }
+  ~ScratchFolder() { fs::remove_all(dir); }
+};
+
 fs::path WorkDir() {
-  fs::path dir = fs::path(CORVAXIL_BINARY_DIR) / "song_composer_test";
-  fs::create_directories(dir);
-  return dir;
+  static const ScratchFolder folder;
+  return folder.dir;
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
