@@ -59,10 +59,6 @@ static_assert(Gf1::kVoiceUpdateHz % kAudioHz == 0, "14 voices run at exactly the
 // right, so the power stays about constant across the positions.
 constexpr std::array<int, 16> kPanOffset = {0, 13, 26, 41, 57, 75, 94, 116, 141, 169, 203, 244, 297, 372, 500, 4095};
 
-// The output gain, in 256ths. Ten voices at the loudest volume the player
-// sets, full-scale and in phase on their louder side, sum to just under the
-// 16-bit range with it; anything louder saturates.
-constexpr std::int32_t kOutputGain = 44;
 
 bool IsVoiceRegister(std::uint8_t reg) {
   return reg < kActiveVoices || (reg >= kVoiceRead && reg < kVoiceRead + kActiveVoices);
@@ -104,7 +100,7 @@ std::int32_t Scale(std::int32_t sample, std::int32_t log_volume) {
 }
 
 std::int16_t Saturate(std::int32_t mix) {
-  return static_cast<std::int16_t>(std::clamp<std::int32_t>((mix * kOutputGain) >> 8, -32768, 32767));
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>((mix * Gf1::kOutputGain) >> 8, -32768, 32767));
 }
 
 }  // namespace

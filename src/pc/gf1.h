@@ -24,6 +24,10 @@ class Gf1 {
   // The voices are served in turn at 617,400 voice updates a second, so the
   // card's frame rate is 617,400 / active voices.
   static constexpr std::uint32_t kVoiceUpdateHz = 617400;
+  // The output gain, in 256ths, set by the show's song: its loudest passage
+  // peaks about 2 dB under full scale and the whole show measures about
+  // -16 LUFS. Louder mixes (ten full-scale voices in phase) saturate.
+  static constexpr std::int32_t kOutputGain = 240;
 
   Gf1();
 
