@@ -53,6 +53,8 @@ constexpr std::uint32_t kPositionMask = (Gf1::kMemoryBytes << 9) - 1;
 // Card frames per host output frame, in units of 1 / active voices.
 constexpr std::uint32_t kCardFramesPerOutputFrame = Gf1::kVoiceUpdateHz / kAudioHz;
 static_assert(Gf1::kVoiceUpdateHz % kAudioHz == 0, "14 voices run at exactly the output rate");
+// With at least 14 voices served, no output frame spans two card frames.
+static_assert(kCardFramesPerOutputFrame <= kMinimumActiveVoices);
 
 // The attenuation of each pan position, taken off the log volume: position
 // p takes kPanOffset[p] off the left side and kPanOffset[15 - p] off the
@@ -86,18 +88,6 @@ std::uint32_t WithHigh(std::uint32_t position, std::uint16_t high) {
   return static_cast<std::uint32_t>(high & 0x1FFF) << 16 | (position & 0xFFFF);
 }
 std::uint32_t WithLow(std::uint32_t position, std::uint16_t low) { return (position & 0x1FFF0000) | low; }
-
-// The 12-bit log volume less a pan offset as an amplitude: within each of
-// the 16 octaves the amplitude runs in a straight line, (256 + m) / 2^(24 - e)
-// for exponent e and mantissa m. Samples carry 9 fraction bits and a 16-bit
-// scale in, hence the extra shift.
-std::int32_t Attenuated(std::uint16_t volume, int offset) { return std::max(0, (volume >> 4) - offset); }
-
-std::int32_t Scale(std::int32_t sample, std::int32_t log_volume) {
-  const std::int32_t multiplier = 256 + (log_volume & 0xFF);
-  const int shift = 25 - (log_volume >> 8);
-  return (sample * multiplier) >> shift;
-}
 
 std::int16_t Saturate(std::int32_t mix) {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>((mix * Gf1::kOutputGain) >> 8, -32768, 32767));
@@ -209,6 +199,15 @@ std::uint8_t Gf1::Read8(std::uint16_t offset) {
   }
 }
 
+// The 12-bit log volume less a pan offset as an amplitude: within each of
+// the 16 octaves the amplitude runs in a straight line, (256 + m) / 2^(24 - e)
+// for exponent e and mantissa m. Samples carry 9 fraction bits and a 16-bit
+// scale in, hence the extra shift.
+Gf1::Gain Gf1::GainOf(std::uint16_t volume, int pan_offset) {
+  const std::int32_t log_volume = std::max(0, (volume >> 4) - pan_offset);
+  return {256 + (log_volume & 0xFF), 25 - (log_volume >> 8)};
+}
+
 std::int32_t Gf1::SampleAt(std::uint32_t position) const {
   const std::uint32_t address = position >> 9;
   const std::int32_t fraction = position & 0x1FF;
@@ -217,26 +216,30 @@ std::int32_t Gf1::SampleAt(std::uint32_t position) const {
   return here * 512 + (next - here) * fraction;
 }
 
-Gf1::Frame Gf1::MixFrame(int voices, const std::array<VoiceGains, kVoices>& gains) {
-  std::int32_t left = 0;
-  std::int32_t right = 0;
-  for (int v = 0; v < voices; ++v) {
-    Voice& voice = voices_[static_cast<std::size_t>(v)];
-    if ((voice.control & kStopBits) != 0) continue;
-    const std::int32_t sample = SampleAt(voice.current);
-    left += Scale(sample, gains[static_cast<std::size_t>(v)].left);
-    right += Scale(sample, gains[static_cast<std::size_t>(v)].right);
-    voice.current = (voice.current + (voice.frequency >> 1)) & kPositionMask;
-    if (voice.current >= voice.end) {
-      if ((voice.control & kLoop) != 0) {
-        voice.current = (voice.start + (voice.current - voice.end)) & kPositionMask;
-      } else {
+void Gf1::MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
+                   std::span<std::int32_t> right) {
+  // Kept in locals: the sums are 32-bit stores the compiler would otherwise
+  // have to assume change the voice.
+  std::uint32_t current = voice.current;
+  const std::uint32_t step = voice.frequency >> 1;
+  const std::uint32_t start = voice.start;
+  const std::uint32_t end = voice.end;
+  const bool looped = (voice.control & kLoop) != 0;
+  for (std::size_t k = 0; k < left.size(); ++k) {
+    const std::int32_t sample = SampleAt(current);
+    left[k] += (sample * gains.left.multiplier) >> gains.left.shift;
+    right[k] += (sample * gains.right.multiplier) >> gains.right.shift;
+    current = (current + step) & kPositionMask;
+    if (current >= end) {
+      if (!looped) {
         voice.control |= kStopped;
-        voice.current = voice.end;
+        voice.current = end;
+        return;
       }
+      current = (start + (current - end)) & kPositionMask;
     }
   }
-  return {Saturate(left), Saturate(right)};
+  voice.current = current;
 }
 
 void Gf1::Render(std::span<std::int16_t> stereo) {
@@ -248,19 +251,44 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
   std::array<VoiceGains, kVoices> gains{};
   for (std::size_t v = 0; v < static_cast<std::size_t>(voices); ++v) {
     const Voice& voice = voices_[v];
-    gains[v] = {Attenuated(voice.volume, kPanOffset[voice.pan]), Attenuated(voice.volume, kPanOffset[15 - voice.pan])};
+    gains[v] = {GainOf(voice.volume, kPanOffset[voice.pan]), GainOf(voice.volume, kPanOffset[15 - voice.pan])};
   }
   if (!running) held_ = {};
-  for (std::size_t i = 0; i + 1 < stereo.size(); i += 2) {
-    if (running) {
+
+  // A block at a time, voice by voice: each voice's run of card frames is
+  // one tight loop, and the sums are saturated once all voices are in.
+  std::array<bool, kBlockFrames> fresh{};  // output frames that start a card frame
+  std::array<std::int32_t, kBlockFrames> left{};
+  std::array<std::int32_t, kBlockFrames> right{};
+  const std::size_t total = stereo.size() / 2;
+  for (std::size_t first = 0; first < total; first += kBlockFrames) {
+    const std::size_t frames = std::min(kBlockFrames, total - first);
+    std::size_t card_frames = 0;
+    for (std::size_t j = 0; j < frames; ++j) {
+      fresh[j] = false;
+      if (!running) continue;
       phase_ += kCardFramesPerOutputFrame;
-      while (phase_ >= static_cast<std::uint32_t>(voices)) {
+      if (phase_ >= static_cast<std::uint32_t>(voices)) {
         phase_ -= static_cast<std::uint32_t>(voices);
-        held_ = MixFrame(voices, gains);
+        fresh[j] = true;
+        ++card_frames;
       }
     }
-    stereo[i] = audible ? held_.left : 0;
-    stereo[i + 1] = audible ? held_.right : 0;
+    std::fill_n(left.begin(), card_frames, 0);
+    std::fill_n(right.begin(), card_frames, 0);
+    for (std::size_t v = 0; v < static_cast<std::size_t>(voices); ++v) {
+      if ((voices_[v].control & kStopBits) != 0) continue;
+      MixVoice(voices_[v], gains[v], std::span(left).first(card_frames), std::span(right).first(card_frames));
+    }
+    std::size_t next = 0;
+    for (std::size_t j = 0; j < frames; ++j) {
+      if (fresh[j]) {
+        held_ = {Saturate(left[next]), Saturate(right[next])};
+        ++next;
+      }
+      stereo[2 * (first + j)] = audible ? held_.left : 0;
+      stereo[2 * (first + j) + 1] = audible ? held_.right : 0;
+    }
   }
 }
 

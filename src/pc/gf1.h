@@ -57,10 +57,15 @@ class Gf1 {
     std::uint8_t pan = 7;
     std::uint8_t volume_control = 0x01;
   };
-  // Each side's 12-bit log volume once the pan offset is taken off.
+  // One side's scale: the 12-bit log volume, less the pan offset, as a
+  // multiplier and a right shift.
+  struct Gain {
+    std::int32_t multiplier;
+    int shift;
+  };
   struct VoiceGains {
-    std::int32_t left;
-    std::int32_t right;
+    Gain left;
+    Gain right;
   };
   struct Frame {
     std::int16_t left = 0;
@@ -72,7 +77,13 @@ class Gf1 {
   void EnterReset();
   std::uint32_t MemoryAddress() const;
   std::int32_t SampleAt(std::uint32_t position) const;
-  Frame MixFrame(int voices, const std::array<VoiceGains, kVoices>& gains);
+  static Gain GainOf(std::uint16_t volume, int pan_offset);
+  // Adds the voice's next card frames, one per element of the sums; the
+  // voice stops or loops at its end.
+  void MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
+                std::span<std::int32_t> right);
+
+  static constexpr std::size_t kBlockFrames = 256;
 
   std::vector<std::uint8_t> memory_;
   std::array<Voice, kVoices> voices_{};

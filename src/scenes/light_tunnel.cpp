@@ -100,17 +100,21 @@ void SetUpLightTunnel() {
 void RenderLightTunnel() {
   const gfx::Plane& angles = AngleMap();
   const gfx::Plane& distances = DistanceMap();
+  const FrameLookup lookup(RowOffsets, AngleScroll, DepthScroll, [](int d) { return DepthTable[d]; });
   for (int y = 0; y < gfx::kHeight; ++y) {
-    for (int x = 0; x < gfx::kWidth; ++x) {
-      const int i = y * gfx::kWidth + x;
-      const std::uint8_t d = distances[i];
-      if (d < kFarEnd) {
-        gfx::PlaneC[i] = 0;
-        continue;
+    // Each half row lies in one quarter of the screen.
+    for (int left : {0, kCentreX}) {
+      const auto& columns = lookup.Columns(QuadrantOffset(left, y));
+      const int row = y * gfx::kWidth;
+      for (int i = row + left; i < row + left + kCentreX; ++i) {
+        const std::uint8_t d = distances[i];
+        if (d < kFarEnd) {
+          gfx::PlaneC[i] = 0;
+          continue;
+        }
+        const int texel = lookup.RowStart(d) + columns[angles[i]];
+        gfx::PlaneC[i] = static_cast<std::uint8_t>((gfx::PlaneB[texel] + d) >> 1);
       }
-      const int texel =
-          RowOffsets[TunnelRow(DepthTable[d], DepthScroll)] + TunnelColumn(angles[i], QuadrantOffset(x, y), AngleScroll);
-      gfx::PlaneC[i] = static_cast<std::uint8_t>((gfx::PlaneB[texel] + d) >> 1);
     }
   }
 }

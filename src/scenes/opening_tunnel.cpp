@@ -55,13 +55,18 @@ void ResetOpeningTunnel() {
 void RenderOpeningTunnel() {
   const gfx::Plane& angles = AngleMap();
   const gfx::Plane& distances = DistanceMap();
+  // The distance itself is the row value: the picture's rows run outwards.
+  const FrameLookup lookup(RowOffsets, AngleScroll, DepthScroll, [](int d) { return static_cast<std::uint16_t>(d); });
   for (int y = 0; y < gfx::kHeight; ++y) {
-    for (int x = kWindowLeft; x < kWindowLeft + kWindowWidth; ++x) {
-      const int i = y * gfx::kWidth + x;
-      const std::uint8_t d = distances[i];
-      if (d < kInnerDisc) continue;
-      const int texel = RowOffsets[TunnelRow(d, DepthScroll)] + TunnelColumn(angles[i], QuadrantOffset(x, y), AngleScroll);
-      gfx::PlaneC[i] = gfx::PlaneB[texel];
+    // The window's left and right halves each lie in one quarter of the screen.
+    for (int left : {kWindowLeft, kCentreX}) {
+      const auto& columns = lookup.Columns(QuadrantOffset(left, y));
+      const int row = y * gfx::kWidth;
+      for (int i = row + left; i < row + left + kWindowWidth / 2; ++i) {
+        const std::uint8_t d = distances[i];
+        if (d < kInnerDisc) continue;
+        gfx::PlaneC[i] = gfx::PlaneB[lookup.RowStart(d) + columns[angles[i]]];
+      }
     }
   }
 }

@@ -52,4 +52,39 @@ inline constexpr std::uint16_t TunnelRow(std::uint16_t row_value, std::uint16_t 
 using RowOffsetTable = std::array<std::uint16_t, 320>;
 RowOffsetTable BuildRowOffsetTable();
 
+// The maps hold distances 0..189.
+inline constexpr int kDistanceValues = 190;
+
+// One frame's lookup with its scrolls folded into tables, so that a pixel
+// costs two table reads: its texel lies at RowStart(distance) +
+// Column(quadrant offset, angle), the offset that TunnelRow and TunnelColumn
+// give for the frame's scrolls.
+class FrameLookup {
+ public:
+  // row_value(d) is the texture row value the scene takes for distance d.
+  template <typename RowValue>
+  FrameLookup(const RowOffsetTable& row_offsets, std::uint16_t angle_scroll, std::uint16_t depth_scroll,
+              RowValue row_value) {
+    for (int d = 0; d < kDistanceValues; ++d) {
+      row_start_[d] = row_offsets[TunnelRow(row_value(d), depth_scroll)];
+    }
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+      for (int angle = 0; angle < 256; ++angle) {
+        columns_[quadrant][angle] = TunnelColumn(static_cast<std::uint16_t>(angle),
+                                                 static_cast<std::uint16_t>(quadrant * 180), angle_scroll);
+      }
+    }
+  }
+
+  int RowStart(std::uint8_t distance) const { return row_start_[distance]; }
+  // The columns of one quarter of the screen, by angle value.
+  const std::array<std::uint16_t, 256>& Columns(std::uint16_t quadrant_offset) const {
+    return columns_[quadrant_offset / 180];
+  }
+
+ private:
+  std::array<std::uint16_t, 256> row_start_{};
+  std::array<std::array<std::uint16_t, 256>, 4> columns_{};
+};
+
 }  // namespace scenes
