@@ -1,5 +1,7 @@
 #include "gfx/filters.h"
 
+#include <array>
+
 namespace gfx {
 namespace {
 
@@ -21,21 +23,39 @@ struct Direct {
   int operator()(int offset) const { return plane[offset]; }
 };
 
+// The in-place passes, a row at a time in two steps: first the sum of the
+// neighbours that the row's own pass does not rewrite (the right one, the
+// row above, already done, and the row below, not yet), then, left to
+// right, the left neighbour, which is the pixel just written. The reads are
+// those of one pixel at a time; only the second step waits on itself.
 template <typename Read>
-void Blur4Span(Plane& plane, int from, int to, Read read) {
-  for (int i = from; i < to; ++i) {
-    const int sum = read(i + 1) + read(i - 1) + read(i + kWidth) + read(i - kWidth);
-    plane[i] = static_cast<std::uint8_t>(sum >> 2);
+void Blur4Row(Plane& plane, int row, Read read) {
+  const int start = row * kWidth;
+  std::array<int, kWidth> others;
+  for (int x = 0; x < kWidth; ++x) {
+    const int i = start + x;
+    others[x] = read(i + 1) + read(i + kWidth) + read(i - kWidth);
+  }
+  int left = read(start - 1);
+  for (int x = 0; x < kWidth; ++x) {
+    left = (others[x] + left) >> 2;
+    plane[start + x] = static_cast<std::uint8_t>(left);
   }
 }
 
 template <typename Read>
 void Blur8Row(Plane& plane, int row, Read read) {
   const int start = row * kWidth + kBlur8Left;
-  for (int i = start; i < start + kBlur8Width; ++i) {
-    const int sum = read(i - 1) + read(i + 1) + read(i + kWidth) + read(i + kWidth + 1) +
-                    read(i - kWidth - 1) + read(i - kWidth) + read(i - kWidth + 1) + read(i + kWidth - 1);
-    plane[i] = static_cast<std::uint8_t>(sum >> 3);
+  std::array<int, kBlur8Width> others;
+  for (int x = 0; x < kBlur8Width; ++x) {
+    const int i = start + x;
+    others[x] = read(i + 1) + read(i + kWidth) + read(i + kWidth + 1) + read(i - kWidth - 1) +
+                read(i - kWidth) + read(i - kWidth + 1) + read(i + kWidth - 1);
+  }
+  int left = read(start - 1);
+  for (int x = 0; x < kBlur8Width; ++x) {
+    left = (others[x] + left) >> 3;
+    plane[start + x] = static_cast<std::uint8_t>(left);
   }
 }
 
@@ -76,9 +96,9 @@ void Blur4WithCentre(Plane& plane) {
 
 void Blur4(Plane& plane) {
   const Checked checked{plane};
-  Blur4Span(plane, 0, kWidth, checked);
-  Blur4Span(plane, kWidth, kPlaneSize - kWidth, Direct{plane});
-  Blur4Span(plane, kPlaneSize - kWidth, kPlaneSize, checked);
+  Blur4Row(plane, 0, checked);
+  for (int row = 1; row < kHeight - 1; ++row) Blur4Row(plane, row, Direct{plane});
+  Blur4Row(plane, kHeight - 1, checked);
 }
 
 void Blur8(Plane& plane) {
