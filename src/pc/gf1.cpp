@@ -89,6 +89,16 @@ std::uint32_t WithHigh(std::uint32_t position, std::uint16_t high) {
 }
 std::uint32_t WithLow(std::uint32_t position, std::uint16_t low) { return (position & 0x1FFF0000) | low; }
 
+// The 12-bit log volume less a pan offset as an amplitude: within each of
+// the 16 octaves the amplitude runs in a straight line, (256 + m) / 2^(24 - e)
+// for exponent e and mantissa m, here in units of 2^-24. Samples carry 9
+// fraction bits and a 16-bit scale in, hence one more bit in the shift.
+constexpr int kGainShift = 25;
+std::int64_t GainOf(std::uint16_t volume, int pan_offset) {
+  const std::int32_t log_volume = std::max(0, (volume >> 4) - pan_offset);
+  return static_cast<std::int64_t>(256 + (log_volume & 0xFF)) << (log_volume >> 8);
+}
+
 std::int16_t Saturate(std::int32_t mix) {
   return static_cast<std::int16_t>(std::clamp<std::int32_t>((mix * Gf1::kOutputGain) >> 8, -32768, 32767));
 }
@@ -199,15 +209,6 @@ std::uint8_t Gf1::Read8(std::uint16_t offset) {
   }
 }
 
-// The 12-bit log volume less a pan offset as an amplitude: within each of
-// the 16 octaves the amplitude runs in a straight line, (256 + m) / 2^(24 - e)
-// for exponent e and mantissa m. Samples carry 9 fraction bits and a 16-bit
-// scale in, hence the extra shift.
-Gf1::Gain Gf1::GainOf(std::uint16_t volume, int pan_offset) {
-  const std::int32_t log_volume = std::max(0, (volume >> 4) - pan_offset);
-  return {256 + (log_volume & 0xFF), 25 - (log_volume >> 8)};
-}
-
 std::int32_t Gf1::SampleAt(std::uint32_t position) const {
   const std::uint32_t address = position >> 9;
   const std::int32_t fraction = position & 0x1FF;
@@ -227,8 +228,8 @@ void Gf1::MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
   const bool looped = (voice.control & kLoop) != 0;
   for (std::size_t k = 0; k < left.size(); ++k) {
     const std::int32_t sample = SampleAt(current);
-    left[k] += (sample * gains.left.multiplier) >> gains.left.shift;
-    right[k] += (sample * gains.right.multiplier) >> gains.right.shift;
+    left[k] += static_cast<std::int32_t>((sample * gains.left) >> kGainShift);
+    right[k] += static_cast<std::int32_t>((sample * gains.right) >> kGainShift);
     current = (current + step) & kPositionMask;
     if (current >= end) {
       if (!looped) {

@@ -57,15 +57,10 @@ class Gf1 {
     std::uint8_t pan = 7;
     std::uint8_t volume_control = 0x01;
   };
-  // One side's scale: the 12-bit log volume, less the pan offset, as a
-  // multiplier and a right shift.
-  struct Gain {
-    std::int32_t multiplier;
-    int shift;
-  };
+  // Each side's log volume, less its pan offset, as a linear factor.
   struct VoiceGains {
-    Gain left;
-    Gain right;
+    std::int64_t left;
+    std::int64_t right;
   };
   struct Frame {
     std::int16_t left = 0;
@@ -77,7 +72,6 @@ class Gf1 {
   void EnterReset();
   std::uint32_t MemoryAddress() const;
   std::int32_t SampleAt(std::uint32_t position) const;
-  static Gain GainOf(std::uint16_t volume, int pan_offset);
   // Adds the voice's next card frames, one per element of the sums; the
   // voice stops or loops at its end.
   void MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
