@@ -1,5 +1,7 @@
 #include "gfx/text.h"
 
+#include <algorithm>
+
 #include "assets/tables.h"
 
 namespace gfx {
@@ -36,9 +38,9 @@ void DrawText(std::string_view text, Plane& destination, int start) {
       const int from = (band.top + r) * kWidth + glyph->left;
       const int to = pen + (band.drop + r) * kWidth;
       // The pen is a plain offset; bytes that would land outside the plane are dropped.
-      for (int k = 0; k < width; ++k) {
-        if (to + k >= 0 && to + k < kPlaneSize) destination[to + k] = PlaneA[from + k];
-      }
+      const int first = std::max(0, -to);
+      const int end = std::min(width, kPlaneSize - to);
+      if (first < end) std::copy(PlaneA.begin() + from + first, PlaneA.begin() + from + end, destination.begin() + to + first);
     }
     pen += width;
   }
