@@ -82,14 +82,14 @@ void AddFlare(int i) {
     return;
   }
   const int sprite_column = FlareSpriteColumn[i];
-  const int width = FlareSize[i];
-  for (int r = 0; r < kDiscRows; ++r) {
-    const int y = top + r;
-    if (y < 0 || y >= gfx::kHeight) continue;
-    for (int c = 0; c < width; ++c) {
-      const int x = left + c;
-      if (x < 0 || x >= gfx::kWidth) continue;
-      AddSaturated(gfx::PlaneC[y * gfx::kWidth + x], FlareSprite[r * gfx::kWidth + sprite_column + c]);
+  // Cut to the plane: only the block's rows and columns that land on it.
+  const int first_row = std::max(0, -top);
+  const int end_row = std::min(kDiscRows, gfx::kHeight - top);
+  const int first_column = std::max(0, -left);
+  const int end_column = std::min<int>(FlareSize[i], gfx::kWidth - left);
+  for (int r = first_row; r < end_row; ++r) {
+    for (int c = first_column; c < end_column; ++c) {
+      AddSaturated(gfx::PlaneC[(top + r) * gfx::kWidth + left + c], FlareSprite[r * gfx::kWidth + sprite_column + c]);
     }
   }
 }
