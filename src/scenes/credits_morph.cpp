@@ -32,9 +32,12 @@ const std::array<TextPage, 4> CreditsPages = {{
 }};
 
 void StepTowardPlane(gfx::Plane& screen, const gfx::Plane& target, int first, int count) {
+  // The target, held within kMaxStep of the screen byte.
   for (int p = first; p < first + count; ++p) {
-    const int c = screen[p], t = target[p];
-    screen[p] = static_cast<std::uint8_t>(c + std::clamp(t - c, -kMaxStep, kMaxStep));
+    const std::uint8_t c = screen[p];
+    const std::uint8_t low = c > kMaxStep ? static_cast<std::uint8_t>(c - kMaxStep) : 0;
+    const std::uint8_t high = c < 255 - kMaxStep ? static_cast<std::uint8_t>(c + kMaxStep) : 255;
+    screen[p] = std::min(std::max(target[p], low), high);
   }
 }
 
