@@ -258,9 +258,9 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
 
   // A block at a time, voice by voice: each voice's run of card frames is
   // one tight loop, and the sums are saturated once all voices are in.
-  std::array<bool, kBlockFrames> fresh{};  // output frames that start a card frame
-  std::array<std::int32_t, kBlockFrames> left{};
-  std::array<std::int32_t, kBlockFrames> right{};
+  std::array<bool, kBlockFrames> fresh;  // output frames that start a card frame
+  std::array<std::int32_t, kBlockFrames> left;
+  std::array<std::int32_t, kBlockFrames> right;
   const std::size_t total = stereo.size() / 2;
   for (std::size_t first = 0; first < total; first += kBlockFrames) {
     const std::size_t frames = std::min(kBlockFrames, total - first);
