@@ -105,7 +105,9 @@ std::int16_t Saturate(std::int32_t mix) {
 
 }  // namespace
 
-Gf1::Gf1() : memory_(kMemoryBytes, 0) {}
+// One byte past the end repeats byte 0, so that the interpolation's next
+// byte needs no wrap.
+Gf1::Gf1() : memory_(kMemoryBytes + 1, 0) {}
 
 int Gf1::active_voices() const { return std::max(kMinimumActiveVoices, (globals_[kActiveVoices] & 0x1F) + 1); }
 
@@ -187,7 +189,10 @@ void Gf1::Write8(std::uint16_t offset, std::uint8_t value) {
     case kDataHigh:
       WriteRegister(IsWide(register_select_) ? static_cast<std::uint16_t>(value << 8 | data_low_) : value);
       break;
-    case kMemoryData: memory_[MemoryAddress()] = value; break;
+    case kMemoryData:
+      memory_[MemoryAddress()] = value;
+      if (MemoryAddress() == 0) memory_[kMemoryBytes] = value;
+      break;
     default: break;
   }
 }
@@ -213,7 +218,7 @@ std::int32_t Gf1::SampleAt(std::uint32_t position) const {
   const std::uint32_t address = position >> 9;
   const std::int32_t fraction = position & 0x1FF;
   const std::int32_t here = static_cast<std::int8_t>(memory_[address]);
-  const std::int32_t next = static_cast<std::int8_t>(memory_[(address + 1) & (kMemoryBytes - 1)]);
+  const std::int32_t next = static_cast<std::int8_t>(memory_[address + 1]);
   return here * 512 + (next - here) * fraction;
 }
 
