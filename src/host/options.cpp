@@ -9,15 +9,25 @@ const char* const kUsage =
     "Usage: corvaxil [options]\n"
     "Plays the show in a window with sound; Esc ends it.\n"
     "\n"
-    "  --port D          answer the sound card port prompt with digit D (0-6)\n"
-    "  --headless        no window and no sound device; runs on a virtual clock\n"
-    "  --trace FILE      write the event trace to FILE ('-' for standard error)\n"
-    "  --frames DIR      headless: write every retrace's picture as DIR/NNNNNN.png\n"
-    "  --esc-at-tick N   press Esc from timer tick N on\n"
-    "  --fullscreen      start in full screen\n"
-    "  --scale N         window size as a multiple of 320x240 (1-10, default 3)\n"
-    "  --help            show this text\n"
-    "  --version         show the version\n";
+    "  --port D             answer the sound card port prompt with digit D (0-6)\n"
+    "  --fullscreen         start in full screen (Alt+Enter or F11 toggles it)\n"
+    "  --scale N            window size as a multiple of 320x240 (1-10, default 3)\n"
+    "  --stats              on exit, report the frames shown and the sound's health\n"
+    "  --trace FILE         write the event trace to FILE ('-' for standard error)\n"
+    "  --esc-at-tick N      press Esc from timer tick N on\n"
+    "\n"
+    "Captures, on a virtual clock with no window and no sound device:\n"
+    "  --headless           run so, as fast as the machine goes\n"
+    "  --record FILE        picture and sound as one video (.mkv lossless, .mp4 H.264)\n"
+    "  --capture-size WxH   the recording's picture size (default 1280x960)\n"
+    "  --capture-fps N      the recording's frame rate (default the display's 70.086)\n"
+    "  --wav FILE           the sound as a 16-bit stereo 44,100 Hz WAV file\n"
+    "  --frames DIR         every retrace's picture as DIR/NNNNNN.png\n"
+    "  --frames-from T      frames and recording start at timer tick T\n"
+    "  --frames-to T        frames and recording end after timer tick T\n"
+    "\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n";
 
 namespace {
 
@@ -28,15 +38,61 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// "WxH" with both sides even (the video codecs want it) and within reason.
+bool ParseCaptureSize(std::string_view text, CaptureSize& size) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  if (!ParseNumber(text.substr(0, x), size.width) || !ParseNumber(text.substr(x + 1), size.height)) return false;
+  auto fits = [](int side) { return side >= 16 && side <= 7680 && side % 2 == 0; };
+  return fits(size.width) && fits(size.height);
+}
+
+std::optional<OptionError> CheckCombinations(const Options& o) {
+  const bool capturing = !o.frames_dir.empty() || !o.wav_path.empty() || !o.record_path.empty();
+  if (capturing && !o.headless) return OptionError{"--frames, --wav and --record work with --headless"};
+  if ((o.frames_from || o.frames_to) && o.frames_dir.empty() && o.record_path.empty())
+    return OptionError{"--frames-from and --frames-to need --frames or --record"};
+  if (o.frames_from && o.frames_to && *o.frames_to < *o.frames_from)
+    return OptionError{"--frames-to comes before --frames-from"};
+  if (!o.record_path.empty() && !RecordFormatOf(o.record_path))
+    return OptionError{"--record writes .mkv or .mp4 files"};
+  if (o.stats && o.headless) return OptionError{"--stats reports on the window; it does not go with --headless"};
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<RecordFormat> RecordFormatOf(const std::string& path) {
+  auto ends_with = [&](std::string_view tail) {
+    return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (ends_with(".mkv")) return RecordFormat::kMatroska;
+  if (ends_with(".mp4")) return RecordFormat::kMp4;
+  return std::nullopt;
+}
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv) {
   Options options;
+  bool size_given = false;
+  bool fps_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view& out) -> bool {
       if (i + 1 >= argc) return false;
       out = argv[++i];
+      return true;
+    };
+    auto path = [&](std::string& out) -> bool {
+      std::string_view v;
+      if (!value(v) || v.empty()) return false;
+      out = v;
+      return true;
+    };
+    auto tick = [&](std::optional<std::uint64_t>& out) -> bool {
+      std::string_view v;
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseNumber(v, n)) return false;
+      out = n;
       return true;
     };
     std::string_view v;
@@ -48,20 +104,34 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       options.headless = true;
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
+    } else if (arg == "--stats") {
+      options.stats = true;
     } else if (arg == "--port") {
       if (!value(v)) return OptionError{"--port needs a digit"};
       if (v.size() != 1 || v[0] < '0' || v[0] > '6') return OptionError{"--port takes a digit from 0 to 6"};
       options.port_digit = v[0];
     } else if (arg == "--trace") {
-      if (!value(v) || v.empty()) return OptionError{"--trace needs a file name"};
-      options.trace_path = v;
+      if (!path(options.trace_path)) return OptionError{"--trace needs a file name"};
     } else if (arg == "--frames") {
-      if (!value(v) || v.empty()) return OptionError{"--frames needs a folder"};
-      options.frames_dir = v;
+      if (!path(options.frames_dir)) return OptionError{"--frames needs a folder"};
+    } else if (arg == "--wav") {
+      if (!path(options.wav_path)) return OptionError{"--wav needs a file name"};
+    } else if (arg == "--record") {
+      if (!path(options.record_path)) return OptionError{"--record needs a file name"};
+    } else if (arg == "--frames-from") {
+      if (!tick(options.frames_from)) return OptionError{"--frames-from needs a tick number"};
+    } else if (arg == "--frames-to") {
+      if (!tick(options.frames_to)) return OptionError{"--frames-to needs a tick number"};
     } else if (arg == "--esc-at-tick") {
-      std::uint64_t tick = 0;
-      if (!value(v) || !ParseNumber(v, tick)) return OptionError{"--esc-at-tick needs a tick number"};
-      options.esc_at_tick = tick;
+      if (!tick(options.esc_at_tick)) return OptionError{"--esc-at-tick needs a tick number"};
+    } else if (arg == "--capture-size") {
+      if (!value(v) || !ParseCaptureSize(v, options.capture_size))
+        return OptionError{"--capture-size takes WxH, even sides from 16 to 7680"};
+      size_given = true;
+    } else if (arg == "--capture-fps") {
+      if (!value(v) || !ParseNumber(v, options.capture_fps) || options.capture_fps < 1 || options.capture_fps > 240)
+        return OptionError{"--capture-fps takes a whole number from 1 to 240"};
+      fps_given = true;
     } else if (arg == "--scale") {
       int scale = 0;
       if (!value(v) || !ParseNumber(v, scale) || scale < 1 || scale > 10)
@@ -71,8 +141,9 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       return OptionError{"unknown option '" + std::string(arg) + "'"};
     }
   }
-  if (!options.frames_dir.empty() && !options.headless)
-    return OptionError{"--frames works with --headless"};
+  if ((size_given || fps_given) && options.record_path.empty())
+    return OptionError{"--capture-size and --capture-fps need --record"};
+  if (auto error = CheckCombinations(options)) return *error;
   return options;
 }
 
