@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   } else {
     auto board = host::SdlHost::Open(options, trace, words);
     if (!board) return kFaultStatus;
-    status = Play(*board, trace);
+    status = board->Run([&] { return Play(*board, trace); });
     board.reset();
   }
   std::fflush(stdout);
