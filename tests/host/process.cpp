@@ -55,7 +55,11 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  env_strings.insert(env_strings.end(), setup.env.begin(), setup.env.end());
+  for (const std::string& added : setup.env) {
+    const std::string name = added.substr(0, added.find('=') + 1);
+    std::erase_if(env_strings, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env_strings.push_back(added);
+  }
   auto argv = Pointers(argv_strings);
   auto envp = Pointers(env_strings);
 
