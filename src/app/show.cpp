@@ -9,6 +9,13 @@
 #include "music/clock.h"
 #include "music/startup.h"
 #include "pc/board.h"
+#include "scenes/credits_morph.h"
+#include "scenes/emboss_light.h"
+#include "scenes/greetings_dissolve.h"
+#include "scenes/lens_flares.h"
+#include "scenes/light_tunnel.h"
+#include "scenes/morph_object.h"
+#include "scenes/opening_tunnel.h"
 
 namespace app {
 namespace {
@@ -27,9 +34,12 @@ void Enter(std::string_view routine) { pc::Checkpoint(routine); }
 void ResetShowState() {
   gfx::ResetDisplayState();
   gfx::ResetSineTable();
-  music::MusicPosition = 0;
-  music::FrameFlag = 0;
-  music::QuitFlag = 0;
+  scenes::ResetOpeningTunnel();
+  scenes::ResetEmbossLight();
+  scenes::ResetLightTunnel();
+  scenes::ResetLensFlares();
+  scenes::ResetMorphObject();
+  music::ResetMusicState();
 }
 
 void CheckQuit() {
@@ -86,6 +96,14 @@ void RunShow() {
   gfx::SetVideoMode(kGraphicsMode);
   PrepareGlyphSheet();
   gfx::MirrorLowerHalf();
+  scenes::BuildFlareSprites();
+
+  Enter("RunOpeningTunnel");
+  scenes::RunOpeningTunnel();
+  CheckQuit();
+  Enter("RunEmbossLight");
+  scenes::RunEmbossLight();
+  CheckQuit();
 
   BuildGreyRamp();
   Enter("TitlePhase");
@@ -94,11 +112,33 @@ void RunShow() {
   TitlePhase(assets::kTitlePresentedAt, 34, kTitleY, kTitle2End, true);
   Enter("TitlePhase");
   TitlePhase(assets::kTitleParty, 40, kTitleY, kTitle3End, true);
-
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel1End, kTunnel1Fade);
   CheckQuit();
+  Enter("RunCreditsMorph");
+  scenes::RunCreditsMorph();
+  CheckQuit();
+  gfx::RemapToHighColours();
+  Enter("RunMorphObject");
+  scenes::RunMorphObject();
+  CheckQuit();
+  gfx::StashTexture();
+  scenes::TunnelVariant = scenes::kEmbossedZoomTunnel;
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel2End, kTunnel2Fade);
+  CheckQuit();
+  gfx::RestoreTexture();
+  scenes::TunnelVariant = scenes::kFlareTunnel;
+  scenes::KeepLastFrame = 1;
+  Enter("RunLightTunnel");
+  scenes::RunLightTunnel(kTunnel3End, kTunnel3Fade);
+  CheckQuit();
+
   Enter("GreyPhase");
   GreyPhase();
   CheckQuit();
+  Enter("RunGreetingsDissolve");
+  scenes::RunGreetingsDissolve();
 
   ShutDown();
 }

@@ -13,6 +13,14 @@ inline constexpr std::uint16_t kTitle2End = 0x0638;
 inline constexpr std::uint16_t kTitle3End = 0x063C;
 inline constexpr std::uint16_t kGreyPhaseEnd = 0x1C3F;
 
+// End and fade positions of the three light tunnel runs.
+inline constexpr std::uint16_t kTunnel1End = 0x0A3F;
+inline constexpr std::uint16_t kTunnel1Fade = 0x083C;
+inline constexpr std::uint16_t kTunnel2End = 0x163F;
+inline constexpr std::uint16_t kTunnel2Fade = 0x143C;
+inline constexpr std::uint16_t kTunnel3End = 0x1A3F;
+inline constexpr std::uint16_t kTunnel3Fade = 0x183C;
+
 [[noreturn]] void RunShow();
 void CheckQuit();
 [[noreturn]] void ShutDown();

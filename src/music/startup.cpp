@@ -1,11 +1,12 @@
 #include "music/startup.h"
 
 #include "assets/texts.h"
+#include "music/clock.h"
+#include "music/gus.h"
+#include "music/loader.h"
 #include "pc/board.h"
 
 namespace music {
-
-std::uint16_t GusPort = 0;
 
 namespace {
 constexpr std::uint8_t kFirstDigit = '0';
@@ -25,8 +26,28 @@ void AskGusPort() {
   }
 }
 
-void MusicStart(std::span<const std::uint8_t> /*module*/) { AskGusPort(); }
+void MusicStart(std::span<const std::uint8_t> module) {
+  ModuleImage = module;
+  AskGusPort();
+  SelectMixRate();
+  GusReset();
+  pc::PrintString(assets::kLineEnd);
+  pc::PrintString(assets::kSettingUpMusic);
+  LoadModule(module);
+  OrderSlot = kFirstOrderSlot;
+  Row = kRowBeforeFirst;
+  InstallClock();
+}
 
-void MusicStop() {}
+void MusicStop() {
+  RemoveClock();
+  GusReset();
+}
+
+void ResetMusicState() {
+  ResetCardState();
+  ResetModuleTables();
+  ResetClockState();
+}
 
 }  // namespace music

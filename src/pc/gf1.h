@@ -1,5 +1,13 @@
 // The GF1 synthesiser of the sound card, seen through its I/O ports as
-// offsets from the card's base (0x000..0x00F and 0x100..0x10F).
+// offsets from the card's base (0x000..0x00F and 0x100..0x10F): the register
+// file, 1 MiB of sample memory and the mixer of up to 32 wavetable voices.
+//
+// Each card frame, every running voice among the active ones reads the
+// signed 8-bit sample at its position, interpolated with the next byte on the
+// 9-bit fraction, scales it by its log volume less its pan offset, and steps
+// on by its frequency control; at the end address it loops or stops. Voices
+// play forward over 8-bit data only; volume ramps, bidirectional loops,
+// 16-bit data, DMA, timers and interrupts are not modelled.
 #pragma once
 
 #include <array>
@@ -12,6 +20,14 @@ namespace pc {
 class Gf1 {
  public:
   static constexpr std::uint32_t kMemoryBytes = 1u << 20;
+  static constexpr int kVoices = 32;
+  // The voices are served in turn at 617,400 voice updates a second, so the
+  // card's frame rate is 617,400 / active voices.
+  static constexpr std::uint32_t kVoiceUpdateHz = 617400;
+  // The output gain, in 256ths, set by the show's song: its loudest passage
+  // peaks about 2 dB under full scale and the whole show measures about
+  // -16 LUFS. Louder mixes (ten full-scale voices in phase) saturate.
+  static constexpr std::int32_t kOutputGain = 240;
 
   Gf1();
 
@@ -19,22 +35,54 @@ class Gf1 {
   void Write16(std::uint16_t offset, std::uint16_t value);
   std::uint8_t Read8(std::uint16_t offset);
 
-  // Renders interleaved stereo frames (left, right) at the output rate.
+  // Renders interleaved stereo frames (left, right) at the hosts' 44,100 Hz;
+  // at other card rates each output frame holds the latest card frame.
   void Render(std::span<std::int16_t> stereo);
 
+  int active_voices() const;
   std::uint8_t Peek(std::uint32_t address) const { return memory_[address & (kMemoryBytes - 1)]; }
-  std::uint16_t VoiceRegister(int voice, std::uint8_t reg) const { return voices_[voice][reg & 0x0F]; }
-  std::uint16_t GlobalRegister(std::uint8_t reg) const { return globals_[reg]; }
 
  private:
-  void WriteRegister(std::uint16_t value, bool wide);
+  struct Voice {
+    std::uint8_t control = 0x01;  // stopped
+    std::uint16_t frequency = 0;
+    // Positions: card address << 9 | 9-bit fraction.
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t current = 0;
+    std::uint8_t ramp_rate = 0;
+    std::uint8_t ramp_start = 0;
+    std::uint8_t ramp_end = 0;
+    std::uint16_t volume = 0;
+    std::uint8_t pan = 7;
+    std::uint8_t volume_control = 0x01;
+  };
+  // Each side's 12-bit log volume once the pan offset is taken off.
+  struct VoiceGains {
+    std::int32_t left;
+    std::int32_t right;
+  };
+  struct Frame {
+    std::int16_t left = 0;
+    std::int16_t right = 0;
+  };
+
+  void WriteRegister(std::uint16_t value);
+  std::uint16_t ReadRegister() const;
+  void EnterReset();
   std::uint32_t MemoryAddress() const;
+  std::int32_t SampleAt(std::uint32_t position) const;
+  Frame MixFrame(int voices, const std::array<VoiceGains, kVoices>& gains);
 
   std::vector<std::uint8_t> memory_;
-  std::array<std::array<std::uint16_t, 16>, 32> voices_{};
-  std::array<std::uint16_t, 256> globals_{};
+  std::array<Voice, kVoices> voices_{};
+  std::array<std::uint16_t, 256> globals_{};  // global registers as written
   std::uint8_t voice_select_ = 0;
   std::uint8_t register_select_ = 0;
+  std::uint8_t data_low_ = 0;
+  std::uint8_t mix_control_ = 0x0B;  // line in and line out off at power-up
+  std::uint32_t phase_ = 0;         // card frames due, in 1/active-voices units
+  Frame held_;
 };
 
 }  // namespace pc

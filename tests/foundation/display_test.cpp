@@ -50,6 +50,11 @@ TEST(Palettes, GreyPaletteUploadEqualsTheGreyRampAndRepeats) {
   EXPECT_EQ(Entry(gfx::GreyRampPalette, 252), (std::array<std::uint8_t, 3>{63, 63, 63}));
 }
 
+TEST(Palettes, TheTwoAmberCopiesAreTheSameBytesInTwoPlaces) {
+  EXPECT_EQ(gfx::AmberPalette(), gfx::AmberPaletteUpload());
+  EXPECT_NE(&gfx::AmberPalette(), &gfx::AmberPaletteUpload());
+}
+
 TEST(Dac, IndexAdvancesAfterEveryThirdByteAndWraps) {
   ShowHarness show;
   pc::Out8(pc::port::kDacWriteIndex, 254);

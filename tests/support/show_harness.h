@@ -37,6 +37,7 @@ class ScriptedBoard : public host::VirtualHost {
   std::string console;            // everything printed
   std::vector<Mark> marks;        // checkpoints with the position they saw
   bool script_holds_timer = false;
+  std::function<void(std::string_view)> on_checkpoint;  // called at each checkpoint
 
   std::uint8_t ReadKey() override {
     if (keys.empty()) Terminate(1);
@@ -52,6 +53,7 @@ class ScriptedBoard : public host::VirtualHost {
   }
   void Checkpoint(std::string_view name) override {
     marks.push_back({std::string(name), music::MusicPosition.load(), machine_.ticks()});
+    if (on_checkpoint) on_checkpoint(name);
   }
 };
 

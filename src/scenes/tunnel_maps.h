@@ -1,0 +1,55 @@
+// The tunnel table engine shared by both tunnel scenes: per-pixel angle and
+// distance maps built once per scene start, and the lookup that turns them
+// plus two scroll offsets into a texel position.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "gfx/planes.h"
+
+namespace scenes {
+
+// AngleMap lives in PlaneE (0..180, within the pixel's quarter), DistanceMap
+// in PlaneD (0..189, pixels from the centre).
+inline gfx::Plane& AngleMap() { return gfx::PlaneE; }
+inline gfx::Plane& DistanceMap() { return gfx::PlaneD; }
+
+inline constexpr int kCentreX = gfx::kWidth / 2;
+inline constexpr int kCentreY = gfx::kHeight / 2;
+
+// Fills AngleMap and DistanceMap from a polar plot of the lower-right
+// quarter. Clears PlaneC, which is left of no use.
+void BuildTunnelMaps();
+
+// Added to an AngleMap value to make a full-turn angle starting below the
+// centre and running through right, top and left.
+inline constexpr std::uint16_t QuadrantOffset(int x, int y) {
+  if (x >= kCentreX) return y >= kCentreY ? 0 : 180;
+  return y >= kCentreY ? 540 : 360;
+}
+
+// Texture columns in a full turn (four half degrees each); the textures
+// repeat every 90 or 180 pixels, so stepping back by a turn is seamless.
+inline constexpr std::uint16_t kTextureTurn = 180;
+inline constexpr std::uint16_t kLookupWrap = 185;
+
+// Both wraps are a single subtraction, so neither ever exceeds 185.
+inline constexpr std::uint16_t TunnelColumn(std::uint16_t angle_value, std::uint16_t quadrant_offset,
+                                            std::uint16_t angle_scroll) {
+  auto c = static_cast<std::uint16_t>(((angle_value + quadrant_offset) >> 2) + angle_scroll);
+  if (c >= kLookupWrap) c = static_cast<std::uint16_t>(c - kTextureTurn);
+  return c;
+}
+
+inline constexpr std::uint16_t TunnelRow(std::uint16_t row_value, std::uint16_t depth_scroll) {
+  auto r = static_cast<std::uint16_t>(row_value + depth_scroll);
+  if (r >= kLookupWrap) r = static_cast<std::uint16_t>(r - kTextureTurn);
+  return r;
+}
+
+// Plane offset of each row start, kept to 16 bits like the rest.
+using RowOffsetTable = std::array<std::uint16_t, 320>;
+RowOffsetTable BuildRowOffsetTable();
+
+}  // namespace scenes

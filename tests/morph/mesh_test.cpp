@@ -1,0 +1,72 @@
+// The committed mesh files: their form, and that the generator makes them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "assets/assets.h"
+#include "mesh_generator.h"
+
+namespace {
+
+constexpr int kN = assets::kVertexCount;
+
+std::vector<std::uint8_t> ReadFile(const std::string& name) {
+  std::ifstream in(std::string(CORVAXIL_SOURCE_DIR) + "/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(MeshFiles, GeneratorReproducesTheCommittedFiles) {
+  const mesh::Mesh shell = mesh::BuildMesh();
+  EXPECT_EQ(mesh::FaceBytes(shell), ReadFile("mesh_faces.bin"));
+  EXPECT_EQ(mesh::WordBytes(shell.vertices), ReadFile("mesh_vertices.bin"));
+  EXPECT_EQ(mesh::WordBytes(shell.target), ReadFile("morph_target.bin"));
+}
+
+TEST(MeshFiles, GeneratorRefusesRingsThatDoNotGiveTheShowsCounts) {
+  mesh::ShellParameters parameters;
+  parameters.ring_sizes[3] += 1;
+  EXPECT_THROW(mesh::BuildMesh(parameters), std::invalid_argument);
+}
+
+TEST(MeshFiles, FacesUseEveryVertexAndNoFaceIsDegenerate) {
+  const auto& faces = assets::MeshFaces();
+  std::set<int> used;
+  for (std::size_t f = 0; f < faces.size(); f += 3) {
+    const int a = faces[f], b = faces[f + 1], c = faces[f + 2];
+    ASSERT_TRUE(a < kN && b < kN && c < kN) << "face " << f / 3;
+    EXPECT_TRUE(a != b && b != c && a != c) << "face " << f / 3;
+    used.insert({a, b, c});
+  }
+  EXPECT_EQ(used.size(), static_cast<std::size_t>(kN));
+}
+
+void ExpectVertexForm(const std::array<std::int16_t, assets::kMeshWords>& words, const char* name) {
+  const auto at = [&](int array, int k) { return static_cast<int>(words[static_cast<std::size_t>(array * kN + k)]); };
+  for (int k = 0; k < kN; ++k) {
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_TRUE(at(axis, k) >= -67 && at(axis, k) <= 64) << name << " position " << axis << " of " << k;
+      EXPECT_TRUE(at(3 + axis, k) >= -200 && at(3 + axis, k) <= 200) << name << " normal " << axis << " of " << k;
+    }
+    EXPECT_LE(at(4, k), -28) << name << " normal y of " << k;
+    const double length = std::hypot(at(3, k), at(4, k), at(5, k));
+    EXPECT_TRUE(length >= 144 && length <= 249) << name << " normal length " << length << " of " << k;
+  }
+}
+
+TEST(MeshFiles, VerticesAndTargetKeepTheirRanges) {
+  ExpectVertexForm(assets::MeshVertices(), "mesh");
+  ExpectVertexForm(assets::MorphTarget(), "target");
+  const auto& mesh = assets::MeshVertices();
+  const auto& target = assets::MorphTarget();
+  for (std::size_t i = 0; i < mesh.size(); ++i) {
+    const int limit = i < 3 * kN ? 9 : 150;
+    EXPECT_LE(std::abs(target[i] - mesh[i]), limit) << "word " << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The emulated GF1 as a synthesiser: short renders through its own ports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "card_ports.h"
+#include "pc/gf1.h"
+
+namespace {
+
+using namespace card_ports;  // register numbers
+
+constexpr std::uint16_t kLoudest = 0xFFF0;
+
+struct Voice {
+  std::uint32_t start = 0;       // loop start
+  std::uint32_t end = 0;
+  std::uint32_t current = 0;
+  bool looped = true;
+  std::uint16_t frequency = 0x0400;  // one sample a frame
+  std::uint16_t volume = kLoudest;
+  std::uint8_t pan = 0;
+};
+
+// A card out of reset with its output on, driven through its ports.
+class Synth {
+ public:
+  Synth() { Run(card); }
+
+  void Reg8(std::uint8_t reg, std::uint8_t value) { Write8(card, reg, value); }
+  std::uint16_t Read16(int voice, std::uint8_t reg) { return ReadWord(card, voice, reg); }
+  std::uint8_t Read8(int voice, std::uint8_t reg) { return ReadByte(card, voice, reg); }
+  void Poke(std::uint32_t address, const std::vector<int>& samples) {
+    for (int s : samples) card_ports::Poke(card, address++, static_cast<std::uint8_t>(s));
+  }
+  void Play(int v, const Voice& voice) {
+    Select(card, v);
+    WriteAddress(card, kStartHigh, voice.start);
+    WriteAddress(card, kEndHigh, voice.end);
+    WriteAddress(card, kCurrentHigh, voice.current);
+    Write16(card, kFrequency, voice.frequency);
+    Write16(card, kVolume, voice.volume);
+    Write8(card, kPan, voice.pan);
+    Write8(card, kControl, voice.looped ? 0x08 : 0x00);
+  }
+  std::vector<std::int16_t> Render(int frames) {
+    std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames));
+    card.Render(out);
+    return out;
+  }
+
+  pc::Gf1 card;
+};
+
+std::int16_t Left(const std::vector<std::int16_t>& out, int frame) { return out[2 * static_cast<std::size_t>(frame)]; }
+std::int16_t Right(const std::vector<std::int16_t>& out, int frame) { return out[2 * static_cast<std::size_t>(frame) + 1]; }
+
+std::vector<int> Square(int half, int level) {
+  std::vector<int> wave(2 * static_cast<std::size_t>(half), -level);
+  std::fill(wave.begin(), wave.begin() + half, level);
+  return wave;
+}
+
+// Plays a looped 32-byte square on voice 0 and returns the left channel.
+std::vector<std::int16_t> SquareRender(std::uint16_t frequency, int frames, std::uint8_t pan = 0) {
+  Synth synth;
+  synth.Poke(0x1000, Square(16, 96));
+  synth.Play(0, {.start = 0x1000, .end = 0x1020, .current = 0x1000, .frequency = frequency, .pan = pan});
+  return synth.Render(frames);
+}
+
+TEST(Gf1Voice, ALoopedSquareRepeatsAtTheStepsPeriod) {
+  // The step is the frequency control / 1024 bytes a frame.
+  for (int fc : {0x0100, 0x0200, 0x0400, 0x0800, 0x0C00, 0x00C2}) {
+    const auto out = SquareRender(static_cast<std::uint16_t>(fc), 44100);
+    std::vector<int> rises;
+    for (int f = 1; f < 44100; ++f) {
+      if (Left(out, f - 1) < 0 && Left(out, f) >= 0) rises.push_back(f);
+    }
+    ASSERT_GE(rises.size(), 2u) << fc;
+    const double period = double(rises.back() - rises.front()) / double(rises.size() - 1);
+    EXPECT_NEAR(period, 32.0 * 1024.0 / fc, 0.002 * 32.0 * 1024.0 / fc) << fc;
+  }
+}
+
+TEST(Gf1Voice, InterpolatesLinearlyOnTheFraction) {
+  // A ramp from 0 to 64 stepped in quarters passes through 16, 32 and 48.
+  Synth ramp;
+  ramp.Poke(0x100, {0, 64});
+  ramp.Play(0, {.start = 0x100, .end = 0x102, .current = 0x100, .looped = false, .frequency = 0x0100});
+  const auto out = ramp.Render(4);
+  for (int level : {16, 32, 48}) {
+    Synth flat;
+    flat.Poke(0x100, {level, level});
+    flat.Play(0, {.start = 0x100, .end = 0x101, .current = 0x100});
+    EXPECT_EQ(Left(out, level / 16), Left(flat.Render(1), 0)) << level;
+  }
+}
+
+TEST(Gf1Voice, VolumeWordsFollowTheStraightLineOctaveLaw) {
+  // 0xFA38 is 0xFA3: octave 15, (256 + 0xA3) / 512; 0xE859 is 0xE85: octave
+  // 14, (256 + 0x85) / 1024. Their ratio is 838 / 389.
+  auto level = [](std::uint16_t volume) {
+    Synth synth;
+    synth.Poke(0x10, {100, 100});
+    synth.Play(0, {.start = 0x10, .end = 0x11, .current = 0x10, .volume = volume});
+    return Left(synth.Render(1), 0);
+  };
+  EXPECT_NEAR(double(level(0xFA38)) / level(0xE859), 838.0 / 389.0, 0.01);
+  EXPECT_NEAR(level(0xFA38), 100 * 256 * 419.0 / 512 * pc::Gf1::kOutputGain / 256, 2);
+}
+
+TEST(Gf1Voice, PanPositionsMirrorAboutTheCentre) {
+  for (std::uint8_t pan = 0; pan < 16; ++pan) {
+    const auto a = SquareRender(0x0400, 64, pan);
+    const auto b = SquareRender(0x0400, 64, static_cast<std::uint8_t>(15 - pan));
+    for (int f = 0; f < 64; ++f) {
+      ASSERT_EQ(Left(a, f), Right(b, f)) << int{pan} << " frame " << f;
+      ASSERT_EQ(Right(a, f), Left(b, f)) << int{pan} << " frame " << f;
+    }
+  }
+  // The player's two positions: 4 leans left, 12 leans right.
+  const auto four = SquareRender(0x0400, 1, 4);
+  const auto twelve = SquareRender(0x0400, 1, 12);
+  EXPECT_GT(Left(four, 0), Right(four, 0));
+  EXPECT_LT(Left(twelve, 0), Right(twelve, 0));
+  const auto hard_left = SquareRender(0x0400, 1, 0);
+  EXPECT_EQ(Right(hard_left, 0), 0);
+}
+
+TEST(Gf1Voice, AOneShotSampleStopsAtItsEnd) {
+  Synth synth;
+  synth.Poke(0x200, std::vector<int>(100, 50));
+  synth.Play(3, {.start = 0x200, .end = 0x264, .current = 0x200, .looped = false});
+  const auto out = synth.Render(120);
+  EXPECT_NE(Left(out, 99), 0);
+  EXPECT_EQ(Left(out, 100), 0);
+  EXPECT_EQ(Left(out, 119), 0);
+  EXPECT_EQ(synth.Read8(3, kControl) & 0x01, 0x01) << "stopped";
+  EXPECT_EQ(synth.Read16(3, kCurrentHigh), 0x264 >> 7);
+}
+
+TEST(Gf1Voice, ALoopContinuesAtLoopStartPlusTheOvershoot) {
+  Synth synth;
+  // Three bytes a frame from 10 with the end at 20: 10, 13, 16, 19, then 22 is 12.
+  synth.Play(0, {.start = 10, .end = 20, .current = 10, .frequency = 0x0C00});
+  synth.Render(4);
+  const std::uint32_t position = std::uint32_t{synth.Read16(0, kCurrentHigh)} << 16 | synth.Read16(0, kCurrentHigh + 1);
+  EXPECT_EQ(position, 12u << 9);
+}
+
+TEST(Gf1Mixer, RunsAt617400OverTheActiveVoicesHoldingEachFrame) {
+  std::vector<int> ramp;
+  for (int i = 0; i < 128; ++i) ramp.push_back(i);
+  for (int voices : {14, 20, 28, 32}) {
+    Synth synth;
+    synth.Reg8(kActiveVoices, static_cast<std::uint8_t>(0xC0 | (voices - 1)));
+    synth.Poke(0, ramp);
+    synth.Play(0, {.start = 0, .end = 128, .current = 0});
+    const auto out = synth.Render(44100);
+    int changes = 0;
+    for (int f = 1; f < 44100; ++f) changes += Left(out, f) != Left(out, f - 1);
+    EXPECT_NEAR(changes, 617400 / voices, 1) << voices;
+  }
+}
+
+TEST(Gf1Mixer, SaturatesInsteadOfWrapping) {
+  for (int level : {-128, 127}) {
+    Synth synth;
+    synth.Reg8(kActiveVoices, 0xDF);  // 32 voices
+    synth.Poke(0, {level, level});
+    for (int v = 0; v < 32; ++v) synth.Play(v, {.start = 0, .end = 1, .current = 0});
+    const auto out = synth.Render(8);
+    EXPECT_EQ(Left(out, 7), level < 0 ? -32768 : 32767);
+  }
+}
+
+TEST(Gf1Mixer, TenLoudestVoicesInPhaseSaturateWithoutWrapping) {
+  for (int level : {-128, 127}) {
+    Synth synth;
+    synth.Poke(0, {level, level});
+    for (int v = 0; v < 10; ++v) {
+      synth.Play(v, {.start = 0, .end = 1, .current = 0, .volume = 0xFA38, .pan = static_cast<std::uint8_t>(v % 2 ? 12 : 4)});
+    }
+    const auto out = synth.Render(1);
+    for (std::int16_t side : {Left(out, 0), Right(out, 0)}) EXPECT_EQ(side, level < 0 ? -32768 : 32767);
+  }
+}
+
+TEST(Gf1Card, SoundsOnlyOutOfResetWithTheLineOutputOn) {
+  pc::Gf1 card;  // at power-up: held in reset, line output off
+  Synth driver;
+  std::swap(driver.card, card);
+  auto setup = [&] {
+    driver.Poke(0, {100, 100});
+    driver.Play(0, {.start = 0, .end = 1, .current = 0});
+  };
+  setup();
+  EXPECT_EQ(Left(driver.Render(2), 1), 0);
+  std::swap(driver.card, card);  // back to the running card
+  setup();
+  driver.card.Write8(0x000, 0x02);  // line output off
+  EXPECT_EQ(Left(driver.Render(2), 1), 0);
+  driver.card.Write8(0x000, 0x00);
+  EXPECT_NE(Left(driver.Render(2), 1), 0);
+  driver.Reg8(kReset, 0);  // into reset: every voice stops and goes quiet
+  EXPECT_EQ(driver.Read8(0, kControl) & 0x01, 0x01);
+  EXPECT_EQ(driver.Read16(0, kVolume), 0);
+  EXPECT_EQ(driver.Read8(0, kPan), 7);
+}
+
+TEST(Gf1Card, MemoryPortReadsAndWritesAtTheAddressWithoutStepping) {
+  Synth synth;
+  Write16(synth.card, kMemoryLow, 0x2345);
+  synth.Reg8(kMemoryHigh, 0x1F);  // bits 16-19 count: 0xF2345
+  synth.card.Write8(0x107, 0x11);
+  synth.card.Write8(0x107, 0x22);
+  EXPECT_EQ(synth.card.Read8(0x107), 0x22);
+  EXPECT_EQ(synth.card.Peek(0xF2345), 0x22);
+  EXPECT_EQ(synth.card.Peek(0xF2346), 0x00);
+}
+
+TEST(Gf1Card, SixteenBitRegistersTakeALowThenHighBytePair) {
+  Synth synth;
+  synth.card.Write8(0x102, 9);
+  synth.card.Write8(0x103, kFrequency);
+  synth.card.Write8(0x104, 0x34);
+  synth.card.Write8(0x105, 0x12);
+  EXPECT_EQ(synth.Read16(9, kFrequency), 0x1234);
+  synth.card.Write8(0x103, kPan);
+  synth.card.Write16(0x104, 0x0B00);  // an 8-bit register takes the high byte
+  EXPECT_EQ(synth.Read8(9, kPan), 0x0B);
+}
+
+}  // namespace

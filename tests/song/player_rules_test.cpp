@@ -1,0 +1,182 @@
+// The committed module run through the player's tick and row rules: no
+// effects but pattern break and pattern delay, one volume per entry, 64 for
+// a note without one. The show's timing rests on the positions this gives.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "song/s3m_reader.h"
+
+namespace song_test {
+namespace {
+
+constexpr int kChannels = 10;
+constexpr int kNoInstrument = -1;
+
+struct Voice {
+  int instrument = kNoInstrument;  // index from 0
+  int volume = 0;
+};
+
+class PlayerModel {
+ public:
+  explicit PlayerModel(const Module& m)
+      : m_(m), ordersLeft_(static_cast<int>(m.orders.size())), speed_(m.speed) {}
+
+  // One timer tick; returns the position it publishes.
+  std::uint16_t Tick() {
+    std::uint16_t position = static_cast<std::uint16_t>((orderSlot_ << 8) + row_);
+    if (ordersLeft_ == 0) return position;
+    if (++tick_ >= speed_) {
+      tick_ = 0;
+      if (delay_ > 0) {
+        --delay_;
+        return position;
+      }
+      row_ = (row_ + 1) & 0xFF;
+      if (row_ == 64) {
+        row_ = 0;
+        NextEntry();
+        if (ordersLeft_ == 0) return position;
+      }
+      PlayRow();
+    }
+    return position;
+  }
+
+  bool Ended() const { return ordersLeft_ == 0; }
+  const std::array<Voice, kChannels>& Voices() const { return voices_; }
+  // Called with the entry just left, before the next one plays a row.
+  std::function<void(int)> onEntryEnd;
+  // Called whenever a voice starts or changes volume: entry, instrument
+  // index, volume.
+  std::function<void(int, int, int)> onLevel;
+
+ private:
+  void NextEntry() {
+    if (onEntryEnd) onEntryEnd(orderSlot_ / 2);
+    orderSlot_ = (orderSlot_ + 2) & 0xFFFF;
+    --ordersLeft_;
+    dataRow_ = 0;
+  }
+
+  void PlayRow() {
+    const Pattern& pattern = m_.patterns.at(m_.orders.at(orderSlot_ / 2));
+    const Row& row = pattern.rows.at(dataRow_++);
+    std::map<int, Entry> commands;
+    for (const Entry& e : row) {
+      if (e.note > 0xE0) continue;  // note off and the like: the entry is passed over
+      if (e.command) commands[e.channel] = e;
+      if (e.channel >= kChannels) continue;
+      Voice& v = voices_[e.channel];
+      bool note = e.note >= 0 && e.instrument != 0xFF;
+      if (e.volume >= 0 && e.volume != 0xFF) {
+        v.volume = e.volume;
+      } else if (note) {
+        v.volume = 64;
+      }
+      if (note) v.instrument = e.instrument - 1;
+      if (onLevel && v.instrument != kNoInstrument) onLevel(orderSlot_ / 2, v.instrument, v.volume);
+    }
+    for (const auto& [channel, e] : commands) {
+      if (channel >= kChannels) continue;
+      if (e.command == 3) {
+        NextEntry();
+        row_ = 0xFF;
+      } else if (e.command == 19 && (e.info >> 4) == 0xE) {
+        delay_ = e.info & 15;
+      }
+    }
+  }
+
+  const Module& m_;
+  int orderSlot_ = 0xFFFE;
+  int row_ = 0x3F;
+  int ordersLeft_;
+  int speed_;
+  int tick_ = 0;
+  int delay_ = 0;
+  int dataRow_ = 0;
+  std::array<Voice, kChannels> voices_{};
+};
+
+// Tick number (from 1) -> published position, until the song has ended.
+std::vector<std::uint16_t> Positions() {
+  PlayerModel player(CommittedModule());
+  std::vector<std::uint16_t> positions{0};
+  while (!player.Ended() || positions.size() < 9500) positions.push_back(player.Tick());
+  return positions;
+}
+
+// First and last tick on which `position` is published.
+std::pair<int, int> Shown(const std::vector<std::uint16_t>& positions, std::uint16_t position) {
+  int first = -1, last = -1;
+  for (std::size_t t = 1; t < positions.size(); ++t) {
+    if (positions[t] == position) {
+      if (first < 0) first = static_cast<int>(t);
+      last = static_cast<int>(t);
+    }
+  }
+  return {first, last};
+}
+
+TEST(SongTimings, PositionsThroughTheShow) {
+  auto positions = Positions();
+  using Span = std::pair<int, int>;
+  EXPECT_EQ(Shown(positions, 0xFE3F), (Span{1, 6}));
+  EXPECT_EQ(Shown(positions, 0x0000).first, 7);
+  EXPECT_EQ(Shown(positions, 0x0007), (Span{49, 108}));  // held by SE9
+  EXPECT_EQ(Shown(positions, 0x000F), (Span{151, 210}));
+  for (int entry = 1; entry <= 13; ++entry) {
+    EXPECT_EQ(Shown(positions, static_cast<std::uint16_t>(entry * 2 << 8)).first, 499 + 384 * (entry - 1))
+        << "entry " << entry;
+  }
+  EXPECT_EQ(Shown(positions, 0x1C10), (Span{5587, 5592}));
+  EXPECT_EQ(Shown(positions, 0x1C11).first, -1);  // the break row is never shown
+  EXPECT_EQ(Shown(positions, 0x1EFF), (Span{5593, 5598}));
+  for (int entry = 15; entry <= 24; ++entry) {
+    EXPECT_EQ(Shown(positions, static_cast<std::uint16_t>(entry * 2 << 8)).first, 5599 + 384 * (entry - 15))
+        << "entry " << entry;
+  }
+  auto end = Shown(positions, 0x3200);
+  EXPECT_EQ(end.first, 9439);  // 188.8 s
+  EXPECT_EQ(end.second, static_cast<int>(positions.size()) - 1);
+}
+
+// A looped sample sounds until a note or a volume stops it, so every part
+// must silence its looped voices before the next entry begins; otherwise
+// they drone on under whatever follows, and past the song's end.
+TEST(SongVoices, NoLoopedSoundRingsIntoTheNextEntry) {
+  const Module& m = CommittedModule();
+  PlayerModel player(m);
+  std::vector<std::string> ringing;
+  player.onEntryEnd = [&](int entry) {
+    for (int c = 0; c < kChannels; ++c) {
+      const Voice& v = player.Voices()[c];
+      if (v.instrument != kNoInstrument && m.samples[v.instrument].looped && v.volume > 0) {
+        ringing.push_back("entry " + std::to_string(entry) + " channel " + std::to_string(c));
+      }
+    }
+  };
+  while (!player.Ended()) player.Tick();
+  EXPECT_TRUE(ringing.empty()) << ringing.front() << " and " << ringing.size() - 1 << " more";
+}
+
+// Every instrument plays during the show (entries 0 to 18) and at some
+// point at a volume that stands out of the mix.
+TEST(SongVoices, EveryInstrumentIsHeardInTheShow) {
+  const Module& m = CommittedModule();
+  PlayerModel player(m);
+  std::map<int, int> loudest;
+  player.onLevel = [&](int entry, int instrument, int volume) {
+    if (entry <= 18) loudest[instrument] = std::max(loudest[instrument], volume);
+  };
+  while (!player.Ended()) player.Tick();
+  for (int i = 0; i < static_cast<int>(m.samples.size()); ++i) {
+    EXPECT_GE(loudest[i], 16) << "instrument " << i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace song_test

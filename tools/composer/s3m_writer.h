@@ -1,0 +1,15 @@
+// Lays a song and its rendered samples out as a Scream Tracker 3.20 module.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "score.h"
+
+namespace composer {
+
+// `samples` holds one rendered sample per instrument, in instrument order.
+std::vector<std::uint8_t> WriteS3m(const Song& song,
+                                   const std::vector<std::vector<std::uint8_t>>& samples);
+
+}  // namespace composer

@@ -1,0 +1,29 @@
+// Every picture and palette that the show carries in data/, made from the
+// font, the anchor rows in palettes.txt and the texts the show prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+
+namespace pictures {
+
+struct Sources {
+  std::string font_path;      // a bold TrueType font
+  std::string palettes_path;  // anchor rows
+};
+
+// The sources this build was configured with.
+Sources DefaultSources();
+
+// One output file: its name under data/ and its bytes.
+struct DataFile {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Throws std::runtime_error with a readable message when a source is unusable.
+std::vector<DataFile> MakePictures(const Sources& sources);
+
+}  // namespace pictures

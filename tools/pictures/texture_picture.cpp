@@ -1,0 +1,172 @@
+#include "texture_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "noise.h"
+
+namespace pictures {
+namespace {
+
+constexpr int kWidth = 320;
+
+// The name: rows 9..50, columns 8..177, turned upside down. The ring lays
+// rows outwards and columns round the turn, so turned this way the name
+// reads clockwise with the letters standing on the inner edge, upright at
+// the top. The ring stretches the columns a lot: the letters are set narrow.
+constexpr int kNameLeft = 8;
+constexpr int kNameTop = 9;
+constexpr int kNameWidth = 170;
+constexpr int kNameHeight = 42;
+
+// The bright flare: an elliptical glow, rows 43..81 by columns 246..287.
+struct Box {
+  int left, top, width, height;
+};
+constexpr Box kGlow{246, 43, 42, 39};
+
+// The translucent flares: discs that look round on the 4:3 screen, whose
+// pixels are 1.2 times taller than wide.
+constexpr std::array<Box, 4> kDiscs{{
+    {90, 90, 84, 69}, {186, 90, 56, 48}, {251, 90, 35, 29}, {294, 90, 18, 16}}};
+constexpr int kDiscRim = 16;
+constexpr int kDiscPeak = 50;
+
+// The marble: values 8..119, repeating every 90 pixels both ways.
+constexpr int kTileLow = 8;
+constexpr int kTileHigh = 119;
+constexpr std::uint64_t kMarbleSeed = 1997;
+struct Vortex {
+  double x, y, radius, turn;  // turn in radians at the centre
+};
+constexpr std::array<Vortex, 4> kVortices{{
+    {22, 26, 30, 3.2}, {66, 58, 34, -3.6}, {70, 12, 20, 2.2}, {16, 74, 22, -2.4}}};
+
+std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
+  return plane[static_cast<std::size_t>(y * kWidth + x)];
+}
+
+void DrawName(const Typeface& typeface, std::string_view name, assets::PlaneBytes& plane) {
+  const Run run = typeface.Layout(name);
+  const FontLines lines = typeface.Lines();
+  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, kNameHeight}}};
+  Canvas canvas(kNameWidth, kNameHeight);
+  const Placement placement{0, kNameWidth / (run.ink_right - run.ink_left),
+                            static_cast<double>(kNameHeight), &zones};
+  typeface.Render(run, placement, canvas);
+  for (int y = 0; y < kNameHeight; ++y) {
+    for (int x = 0; x < kNameWidth; ++x) {
+      At(plane, kNameLeft + kNameWidth - 1 - x, kNameTop + kNameHeight - 1 - y) = canvas.at(x, y);
+    }
+  }
+}
+
+// Normalised elliptical radius of pixel (x, y) within a box: 0 at the centre,
+// 1 on the ellipse that touches the box's sides.
+double EllipseRadius(const Box& box, int x, int y) {
+  const double dx = (x - box.left - (box.width - 1) / 2.0) / (box.width / 2.0);
+  const double dy = (y - box.top - (box.height - 1) / 2.0) / (box.height / 2.0);
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+void DrawGlow(assets::PlaneBytes& plane) {
+  for (int y = kGlow.top; y < kGlow.top + kGlow.height; ++y) {
+    for (int x = kGlow.left; x < kGlow.left + kGlow.width; ++x) {
+      const double r = EllipseRadius(kGlow, x, y);
+      if (r >= 1) {
+        continue;
+      }
+      // A white-hot core in a wide halo, with four faint rays.
+      const double dx = x - kGlow.left - (kGlow.width - 1) / 2.0;
+      const double dy = y - kGlow.top - (kGlow.height - 1) / 2.0;
+      const double along_axes = std::pow(std::abs(std::cos(2 * std::atan2(dy, dx))), 30);
+      const double halo = std::pow(1 - r * r, 2);
+      const double core = std::exp(-r * r * 14);
+      const double rays = along_axes * (1 - r) * (1 - r);
+      const double value = 255 * std::min(1.0, 0.45 * halo + 0.75 * core + 0.35 * rays);
+      At(plane, x, y) = static_cast<std::uint8_t>(std::lround(value));
+    }
+  }
+}
+
+void DrawDisc(const Box& box, assets::PlaneBytes& plane) {
+  const double radius_px = std::min(box.width, box.height) / 2.0;
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      const double r = EllipseRadius(box, x, y);
+      if (r >= 1) {
+        continue;
+      }
+      // Dim glass with a brighter ring inside the rim, fading at the very edge.
+      const double body = 0.35 + 0.65 * std::pow(r, 6);
+      const double edge = std::clamp((1 - r) * radius_px / 2.5, 0.0, 1.0);
+      const double value = kDiscRim + (kDiscPeak - kDiscRim) * body * edge;
+      At(plane, x, y) = static_cast<std::uint8_t>(std::lround(value));
+    }
+  }
+}
+
+// Shortest offset from a to b on the 90-pixel torus.
+double Wrapped(double d) { return d - kTileSize * std::round(d / kTileSize); }
+
+double Marble(double x, double y) {
+  for (const Vortex& v : kVortices) {
+    const double dx = Wrapped(x - v.x);
+    const double dy = Wrapped(y - v.y);
+    const double r = std::hypot(dx, dy);
+    if (r < v.radius) {
+      const double fall = 1 - r / v.radius;
+      const double angle = v.turn * fall * fall;
+      x = v.x + dx * std::cos(angle) - dy * std::sin(angle);
+      y = v.y + dx * std::sin(angle) + dy * std::cos(angle);
+    }
+  }
+  const double period = kTileSize;
+  const double wx = x + 7 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 1);
+  const double wy = y + 7 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 2);
+  const double phase = 2 * std::numbers::pi * (2 * wx + wy) / period +
+                       3 * TileFbm(wx, wy, period, {3, 5, 10}, kMarbleSeed + 3);
+  const double bands = 0.5 + 0.5 * std::sin(phase);
+  const double vein = std::pow(1 - std::abs(std::sin(phase)), 7);
+  const double cloud = TileFbm(x, y, period, {3, 6, 15}, kMarbleSeed + 4);
+  return 0.2 + 0.6 * std::pow(bands, 1.6) - 0.25 * vein + 0.2 * cloud;
+}
+
+void DrawTile(assets::PlaneBytes& plane) {
+  std::array<double, kTileSize * kTileSize> marble{};
+  for (int y = 0; y < kTileSize; ++y) {
+    for (int x = 0; x < kTileSize; ++x) {
+      // The mean of 4 x 4 samples keeps the thin veins smooth.
+      double sum = 0;
+      for (int k = 0; k < 16; ++k) {
+        sum += Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
+      }
+      marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
+    }
+  }
+  const auto [low, high] = std::minmax_element(marble.begin(), marble.end());
+  const double scale = (kTileHigh - kTileLow) / (*high - *low);
+  for (int y = 0; y < kTileSize; ++y) {
+    for (int x = 0; x < kTileSize; ++x) {
+      const double m = marble[static_cast<std::size_t>(y * kTileSize + x)];
+      At(plane, x, kTileTop + y) = static_cast<std::uint8_t>(std::lround(kTileLow + (m - *low) * scale));
+    }
+  }
+}
+
+}  // namespace
+
+assets::PlaneBytes BuildTexturePlane(const Typeface& typeface, std::string_view group_name) {
+  assets::PlaneBytes plane{};
+  DrawName(typeface, group_name, plane);
+  DrawGlow(plane);
+  for (const Box& disc : kDiscs) {
+    DrawDisc(disc, plane);
+  }
+  DrawTile(plane);
+  return plane;
+}
+
+}  // namespace pictures
