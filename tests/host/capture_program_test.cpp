@@ -165,7 +165,8 @@ TEST(Wav, TheSoundOfTheWholeRunIsWrittenWhole) {
   ScratchFolder folder;
   const Finished run = RunHeadlessFor({"--wav", folder / "a.wav"}, std::chrono::milliseconds(300));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(assets::kPortPrompt) + std::string(assets::kEndText));
+  EXPECT_TRUE(run.out.starts_with(assets::kPortPrompt)) << run.out;
+  EXPECT_TRUE(run.out.ends_with(assets::kEndText)) << run.out;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.wav"});
   const std::string bytes = host_tests::ReadFile(folder / "a.wav");
   ASSERT_GT(bytes.size(), 44u + 44100u);

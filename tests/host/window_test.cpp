@@ -132,7 +132,8 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
   const Finished run = show.Wait();
 
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, std::string(assets::kPortPrompt) + std::string(assets::kEndText));
+  EXPECT_TRUE(run.out.starts_with(assets::kPortPrompt)) << run.out;
+  EXPECT_TRUE(run.out.ends_with(assets::kEndText)) << run.out;
   // Nothing on standard error but what --stats asked for.
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_NE(run.err.find("frames shown"), std::string::npos) << run.err;

@@ -53,6 +53,9 @@ void SendKey(Display* display, Window window, int type) {
   XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
+// The window may be gone by the time the key comes up: the show has ended.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     return 1;
   }
+  XSetErrorHandler(&IgnoreErrors);
   if (std::strcmp(argv[3], "close") == 0) {
     SendClose(display, window);
   } else {
