@@ -1,6 +1,8 @@
 #include "host/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace host {
@@ -47,6 +49,28 @@ bool ParseCaptureSize(std::string_view text, CaptureSize& size) {
   return fits(size.width) && fits(size.height);
 }
 
+// Options whose value is a path, or a tick number.
+struct PathOption {
+  std::string_view name;
+  std::string Options::*field;
+  const char* needs;
+};
+constexpr PathOption kPathOptions[] = {
+    {"--trace", &Options::trace_path, "a file name"},
+    {"--frames", &Options::frames_dir, "a folder"},
+    {"--wav", &Options::wav_path, "a file name"},
+    {"--record", &Options::record_path, "a file name"},
+};
+struct TickOption {
+  std::string_view name;
+  std::optional<std::uint64_t> Options::*field;
+};
+constexpr TickOption kTickOptions[] = {
+    {"--frames-from", &Options::frames_from},
+    {"--frames-to", &Options::frames_to},
+    {"--esc-at-tick", &Options::esc_at_tick},
+};
+
 std::optional<OptionError> CheckCombinations(const Options& o) {
   const bool capturing = !o.frames_dir.empty() || !o.wav_path.empty() || !o.record_path.empty();
   if (capturing && !o.headless) return OptionError{"--frames, --wav and --record work with --headless"};
@@ -82,21 +106,19 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       out = argv[++i];
       return true;
     };
-    auto path = [&](std::string& out) -> bool {
-      std::string_view v;
-      if (!value(v) || v.empty()) return false;
-      out = v;
-      return true;
-    };
-    auto tick = [&](std::optional<std::uint64_t>& out) -> bool {
-      std::string_view v;
-      std::uint64_t n = 0;
-      if (!value(v) || !ParseNumber(v, n)) return false;
-      out = n;
-      return true;
-    };
     std::string_view v;
-    if (arg == "--help") {
+    const auto* path = std::find_if(std::begin(kPathOptions), std::end(kPathOptions),
+                                    [&](const PathOption& o) { return o.name == arg; });
+    const auto* tick = std::find_if(std::begin(kTickOptions), std::end(kTickOptions),
+                                    [&](const TickOption& o) { return o.name == arg; });
+    if (path != std::end(kPathOptions)) {
+      if (!value(v) || v.empty()) return OptionError{std::string(arg) + " needs " + path->needs};
+      options.*(path->field) = v;
+    } else if (tick != std::end(kTickOptions)) {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseNumber(v, n)) return OptionError{std::string(arg) + " needs a tick number"};
+      options.*(tick->field) = n;
+    } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
@@ -110,20 +132,6 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       if (!value(v)) return OptionError{"--port needs a digit"};
       if (v.size() != 1 || v[0] < '0' || v[0] > '6') return OptionError{"--port takes a digit from 0 to 6"};
       options.port_digit = v[0];
-    } else if (arg == "--trace") {
-      if (!path(options.trace_path)) return OptionError{"--trace needs a file name"};
-    } else if (arg == "--frames") {
-      if (!path(options.frames_dir)) return OptionError{"--frames needs a folder"};
-    } else if (arg == "--wav") {
-      if (!path(options.wav_path)) return OptionError{"--wav needs a file name"};
-    } else if (arg == "--record") {
-      if (!path(options.record_path)) return OptionError{"--record needs a file name"};
-    } else if (arg == "--frames-from") {
-      if (!tick(options.frames_from)) return OptionError{"--frames-from needs a tick number"};
-    } else if (arg == "--frames-to") {
-      if (!tick(options.frames_to)) return OptionError{"--frames-to needs a tick number"};
-    } else if (arg == "--esc-at-tick") {
-      if (!tick(options.esc_at_tick)) return OptionError{"--esc-at-tick needs a tick number"};
     } else if (arg == "--capture-size") {
       if (!value(v) || !ParseCaptureSize(v, options.capture_size))
         return OptionError{"--capture-size takes WxH, even sides from 16 to 7680"};
