@@ -123,8 +123,11 @@ TEST_F(Recording, FrameRateCountSizeAndSoundMatchTheShow) {
     EXPECT_EQ(probe.height, c.height);
     EXPECT_NEAR(probe.frame_rate, c.rate, 0.001) << c.file << " " << probe.frame_rate_text;
     const double show_seconds = static_cast<double>(retraces) / kDisplayRate;
-    EXPECT_NEAR(static_cast<double>(probe.frames), show_seconds * c.rate, c.rate == kDisplayRate ? 0.0 : 1.0)
-        << c.file;
+    if (c.rate == kDisplayRate) {
+      EXPECT_EQ(probe.frames, static_cast<long>(retraces)) << c.file;
+    } else {
+      EXPECT_NEAR(static_cast<double>(probe.frames), show_seconds * c.rate, 1.0) << c.file;
+    }
     EXPECT_TRUE(probe.has_audio) << c.file;
     EXPECT_NEAR(probe.video_seconds, show_seconds, 1.0 / c.rate) << c.file;
     EXPECT_NEAR(probe.audio_seconds, show_seconds, 1.0 / kDisplayRate) << c.file;
@@ -152,7 +155,7 @@ TEST_F(Recording, ASliceBetweenTwoTicksHoldsTheirRetraces) {
 TEST_F(Recording, MissingFfmpegIsOneClearLineAndNothingStarts) {
   ScratchFolder empty_path;
   Child child(host_tests::kProgram, {"--headless", "--port", "1", "--record", folder_ / "a.mkv"},
-              {.env = {"PATH=" + empty_path.path()}});
+              {.env = {"PATH=" + empty_path.path()}, .terminal = false, .folder = ""});
   const Finished run = child.Wait();
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("ffmpeg"), std::string::npos);

@@ -78,6 +78,7 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
     }
     dup2(err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    if (!setup.folder.empty() && chdir(setup.folder.c_str()) != 0) _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -86,6 +86,16 @@ bool SamePicture(const Rgb& a, const Rgb& b) {
   return true;
 }
 
+// An F12 screenshot (1600x1200, each pixel a 5x6 block) back at 320x200,
+// decoded by ffmpeg.
+Rgb ReadScreenshot(const std::string& path) {
+  const Finished decoded = host_tests::RunToEnd(
+      "/usr/bin/env", {"ffmpeg", "-v", "error", "-i", path, "-vf", "scale=320:200:flags=neighbor", "-f", "rawvideo",
+                       "-pix_fmt", "rgb24", "pipe:1"});
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  return Rgb(decoded.out.begin(), decoded.out.end());
+}
+
 std::map<std::uint64_t, std::uint32_t> TraceCrcs(const std::string& trace) {
   std::map<std::uint64_t, std::uint32_t> crcs;
   for (const auto& line : host_tests::TraceLines(trace, "frame"))
@@ -122,12 +132,23 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   Child show(host_tests::kProgram, {"--port", "1", "--scale", "2", "--stats", "--trace", folder_ / "trace.txt"},
-             {.env = WindowEnv(display_, folder_)});
+             {.env = WindowEnv(display_, folder_), .terminal = false, .folder = folder_.path()});
   grabber.join();
+  // F12 saves the picture on show into the working folder.
+  EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "key", "F12"}).status, 0);
+  std::string screenshot;
+  EXPECT_TRUE(host_tests::WaitUntil(
+      [&] {
+        for (const auto& name : folder_.Names()) {
+          if (name.starts_with("corvaxil-") && name.ends_with(".png")) screenshot = name;
+        }
+        return !screenshot.empty();
+      },
+      std::chrono::seconds(5)));
   if (host_tests::MusicIsPlaceholder()) {
     show.Signal(SIGTERM);  // no player yet, so nothing would see Esc
   } else {
-    EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "escape"}).status, 0);
+    EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "key", "Escape"}).status, 0);
   }
   const Finished run = show.Wait();
 
@@ -158,6 +179,13 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
   EXPECT_GT(pictures, 0) << "the window never showed a picture";
   EXPECT_GT(same_retrace, 0) << "no grab matched the headless frame of its retrace";
 
+  if (!screenshot.empty()) {
+    const Rgb shot = ReadScreenshot(folder_ / screenshot);
+    EXPECT_TRUE(std::any_of(reference.frames.begin(), reference.frames.end(),
+                            [&](const Rgb& frame) { return frame == shot; }))
+        << "the screenshot is no frame the show renders";
+  }
+
   if (!host_tests::MusicIsPlaceholder()) {
     const std::string audio = host_tests::ReadFile(folder_ / "audio.raw");
     const auto* samples = reinterpret_cast<const std::int16_t*>(audio.data());
@@ -175,7 +203,7 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     const std::string trace = folder_ / "trace.txt";
     std::remove(trace.c_str());
     Child show(host_tests::kProgram, {"--scale", "1", "--trace", trace},
-               {.env = WindowEnv(display_, folder_), .terminal = true});
+               {.env = WindowEnv(display_, folder_), .terminal = true, .folder = ""});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (stop == Stop::kSigtermAtPrompt) {
       show.Signal(SIGTERM);

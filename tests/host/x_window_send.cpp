@@ -1,10 +1,10 @@
 // Test helper: acts on the show's window as a window manager or a user
-// would. "close" asks the window to close (WM_DELETE_WINDOW); "escape"
-// presses and releases Esc in it. Exits 1 if no window has the title.
-//   x_window_send DISPLAY TITLE close|escape
+// would. "close" asks the window to close (WM_DELETE_WINDOW); "key K"
+// presses and releases the key named K (Escape, F12...) in it. Exits 1 if
+// no window has the title.
+//   x_window_send DISPLAY TITLE close | key KEYSYM
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 
 #include <cstdio>
 #include <cstring>
@@ -41,7 +41,7 @@ void SendClose(Display* display, Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
 }
 
-void SendKey(Display* display, Window window, int type) {
+void SendKey(Display* display, Window window, KeySym key, int type) {
   XEvent event{};
   event.xkey.type = type;
   event.xkey.display = display;
@@ -49,7 +49,7 @@ void SendKey(Display* display, Window window, int type) {
   event.xkey.root = DefaultRootWindow(display);
   event.xkey.time = CurrentTime;
   event.xkey.same_screen = True;
-  event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
+  event.xkey.keycode = XKeysymToKeycode(display, key);
   XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
@@ -59,8 +59,10 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: x_window_send DISPLAY TITLE close|escape\n", stderr);
+  const bool close = argc == 4 && std::strcmp(argv[3], "close") == 0;
+  const bool key = argc == 5 && std::strcmp(argv[3], "key") == 0 && XStringToKeysym(argv[4]) != NoSymbol;
+  if (!close && !key) {
+    std::fputs("usage: x_window_send DISPLAY TITLE close | key KEYSYM\n", stderr);
     return 2;
   }
   Display* display = XOpenDisplay(argv[1]);
@@ -71,14 +73,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSetErrorHandler(&IgnoreErrors);
-  if (std::strcmp(argv[3], "close") == 0) {
+  if (close) {
     SendClose(display, window);
   } else {
+    const KeySym symbol = XStringToKeysym(argv[4]);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    SendKey(display, window, KeyPress);
+    SendKey(display, window, symbol, KeyPress);
     XSync(display, False);
     usleep(200000);  // long enough for the show's tick to see the key down
-    SendKey(display, window, KeyRelease);
+    SendKey(display, window, symbol, KeyRelease);
   }
   XSync(display, False);
   XCloseDisplay(display);
