@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/sdl_window.h"
 #include "host/stop.h"
@@ -20,6 +25,39 @@ thread_local bool in_timer_thread = false;
 // matter are reported from SDL_GetError where they happen.
 void DropSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
+// Sound and video back ends print their own complaints straight to the
+// standard error while SDL probes them; the one line that matters is ours.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+// SDL falls back to a window-less video driver when there is no display;
+// that counts as a display only when the user asked for it by name.
+bool HasDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && std::strcmp(asked, driver) == 0;
+}
+
 bool IsVgaPort(std::uint16_t port) {
   return port == pc::port::kDacWriteIndex || port == pc::port::kDacData || port == pc::port::kInputStatus;
 }
@@ -29,14 +67,25 @@ bool IsVgaPort(std::uint16_t port) {
 std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, Trace& trace, ShowWords words) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(&DropSdlLog, nullptr);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  bool video = false;
+  {
+    QuietStandardError quiet;
+    video = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  if (!video || !HasDisplay()) {
     std::fprintf(stderr, "corvaxil: no display could be opened (%s); --headless runs without one\n",
-                 SDL_GetError());
+                 video ? "no window system" : SDL_GetError());
+    if (video) SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<SdlHost> host(new SdlHost(options, trace, words));
   host->wake_event_ = SDL_RegisterEvents(1);
-  if (!host->OpenAudio()) {
+  bool audio = false;
+  {
+    QuietStandardError quiet;
+    audio = host->OpenAudio();
+  }
+  if (!audio) {
     std::fprintf(stderr, "corvaxil: no sound device (%s); the show plays silent\n", SDL_GetError());
     host->timer_running_ = true;
     host->timer_ = std::thread(&SdlHost::TimerLoop, host.get());
