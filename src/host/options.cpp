@@ -1,6 +1,8 @@
 #include "host/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace host {
@@ -9,15 +11,25 @@ const char* const kUsage =
     "Usage: corvaxil [options]\n"
     "Plays the show in a window with sound; Esc ends it.\n"
     "\n"
-    "  --port D          answer the sound card port prompt with digit D (0-6)\n"
-    "  --headless        no window and no sound device; runs on a virtual clock\n"
-    "  --trace FILE      write the event trace to FILE ('-' for standard error)\n"
-    "  --frames DIR      headless: write every retrace's picture as DIR/NNNNNN.png\n"
-    "  --esc-at-tick N   press Esc from timer tick N on\n"
-    "  --fullscreen      start in full screen\n"
-    "  --scale N         window size as a multiple of 320x240 (1-10, default 3)\n"
-    "  --help            show this text\n"
-    "  --version         show the version\n";
+    "  --port D             answer the sound card port prompt with digit D (0-6)\n"
+    "  --fullscreen         start in full screen (Alt+Enter or F11 toggles it)\n"
+    "  --scale N            window size as a multiple of 320x240 (1-10, default 3)\n"
+    "  --stats              on exit, report the frames shown and the sound's health\n"
+    "  --trace FILE         write the event trace to FILE ('-' for standard error)\n"
+    "  --esc-at-tick N      press Esc from timer tick N on\n"
+    "\n"
+    "Captures, on a virtual clock with no window and no sound device:\n"
+    "  --headless           run so, as fast as the machine goes\n"
+    "  --record FILE        picture and sound as one video (.mkv lossless, .mp4 H.264)\n"
+    "  --capture-size WxH   the recording's picture size (default 1280x960)\n"
+    "  --capture-fps N      the recording's frame rate (default the display's 70.086)\n"
+    "  --wav FILE           the sound as a 16-bit stereo 44,100 Hz WAV file\n"
+    "  --frames DIR         every retrace's picture as DIR/NNNNNN.png\n"
+    "  --frames-from T      frames and recording start at timer tick T\n"
+    "  --frames-to T        frames and recording end after timer tick T\n"
+    "\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n";
 
 namespace {
 
@@ -28,10 +40,65 @@ bool ParseNumber(std::string_view text, T& out) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
+// "WxH" with both sides even (the video codecs want it) and within reason.
+bool ParseCaptureSize(std::string_view text, CaptureSize& size) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  if (!ParseNumber(text.substr(0, x), size.width) || !ParseNumber(text.substr(x + 1), size.height)) return false;
+  auto fits = [](int side) { return side >= 16 && side <= 7680 && side % 2 == 0; };
+  return fits(size.width) && fits(size.height);
+}
+
+// Options whose value is a path, or a tick number.
+struct PathOption {
+  std::string_view name;
+  std::string Options::*field;
+  const char* needs;
+};
+constexpr PathOption kPathOptions[] = {
+    {"--trace", &Options::trace_path, "a file name"},
+    {"--frames", &Options::frames_dir, "a folder"},
+    {"--wav", &Options::wav_path, "a file name"},
+    {"--record", &Options::record_path, "a file name"},
+};
+struct TickOption {
+  std::string_view name;
+  std::optional<std::uint64_t> Options::*field;
+};
+constexpr TickOption kTickOptions[] = {
+    {"--frames-from", &Options::frames_from},
+    {"--frames-to", &Options::frames_to},
+    {"--esc-at-tick", &Options::esc_at_tick},
+};
+
+std::optional<OptionError> CheckCombinations(const Options& o) {
+  const bool capturing = !o.frames_dir.empty() || !o.wav_path.empty() || !o.record_path.empty();
+  if (capturing && !o.headless) return OptionError{"--frames, --wav and --record work with --headless"};
+  if ((o.frames_from || o.frames_to) && o.frames_dir.empty() && o.record_path.empty())
+    return OptionError{"--frames-from and --frames-to need --frames or --record"};
+  if (o.frames_from && o.frames_to && *o.frames_to < *o.frames_from)
+    return OptionError{"--frames-to comes before --frames-from"};
+  if (!o.record_path.empty() && !RecordFormatOf(o.record_path))
+    return OptionError{"--record writes .mkv or .mp4 files"};
+  if (o.stats && o.headless) return OptionError{"--stats reports on the window; it does not go with --headless"};
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<RecordFormat> RecordFormatOf(const std::string& path) {
+  auto ends_with = [&](std::string_view tail) {
+    return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  if (ends_with(".mkv")) return RecordFormat::kMatroska;
+  if (ends_with(".mp4")) return RecordFormat::kMp4;
+  return std::nullopt;
+}
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv) {
   Options options;
+  bool size_given = false;
+  bool fps_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string_view& out) -> bool {
@@ -40,7 +107,18 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       return true;
     };
     std::string_view v;
-    if (arg == "--help") {
+    const auto* path = std::find_if(std::begin(kPathOptions), std::end(kPathOptions),
+                                    [&](const PathOption& o) { return o.name == arg; });
+    const auto* tick = std::find_if(std::begin(kTickOptions), std::end(kTickOptions),
+                                    [&](const TickOption& o) { return o.name == arg; });
+    if (path != std::end(kPathOptions)) {
+      if (!value(v) || v.empty()) return OptionError{std::string(arg) + " needs " + path->needs};
+      options.*(path->field) = v;
+    } else if (tick != std::end(kTickOptions)) {
+      std::uint64_t n = 0;
+      if (!value(v) || !ParseNumber(v, n)) return OptionError{std::string(arg) + " needs a tick number"};
+      options.*(tick->field) = n;
+    } else if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
@@ -48,20 +126,20 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       options.headless = true;
     } else if (arg == "--fullscreen") {
       options.fullscreen = true;
+    } else if (arg == "--stats") {
+      options.stats = true;
     } else if (arg == "--port") {
       if (!value(v)) return OptionError{"--port needs a digit"};
       if (v.size() != 1 || v[0] < '0' || v[0] > '6') return OptionError{"--port takes a digit from 0 to 6"};
       options.port_digit = v[0];
-    } else if (arg == "--trace") {
-      if (!value(v) || v.empty()) return OptionError{"--trace needs a file name"};
-      options.trace_path = v;
-    } else if (arg == "--frames") {
-      if (!value(v) || v.empty()) return OptionError{"--frames needs a folder"};
-      options.frames_dir = v;
-    } else if (arg == "--esc-at-tick") {
-      std::uint64_t tick = 0;
-      if (!value(v) || !ParseNumber(v, tick)) return OptionError{"--esc-at-tick needs a tick number"};
-      options.esc_at_tick = tick;
+    } else if (arg == "--capture-size") {
+      if (!value(v) || !ParseCaptureSize(v, options.capture_size))
+        return OptionError{"--capture-size takes WxH, even sides from 16 to 7680"};
+      size_given = true;
+    } else if (arg == "--capture-fps") {
+      if (!value(v) || !ParseNumber(v, options.capture_fps) || options.capture_fps < 1 || options.capture_fps > 240)
+        return OptionError{"--capture-fps takes a whole number from 1 to 240"};
+      fps_given = true;
     } else if (arg == "--scale") {
       int scale = 0;
       if (!value(v) || !ParseNumber(v, scale) || scale < 1 || scale > 10)
@@ -71,8 +149,9 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       return OptionError{"unknown option '" + std::string(arg) + "'"};
     }
   }
-  if (!options.frames_dir.empty() && !options.headless)
-    return OptionError{"--frames works with --headless"};
+  if ((size_given || fps_given) && options.record_path.empty())
+    return OptionError{"--capture-size and --capture-fps need --record"};
+  if (auto error = CheckCombinations(options)) return *error;
   return options;
 }
 

@@ -8,14 +8,26 @@
 
 namespace host {
 
+struct CaptureSize {
+  int width = 1280;
+  int height = 960;
+};
+
 struct Options {
   std::optional<char> port_digit;
   bool headless = false;
   std::string trace_path;  // "-" for standard error
   std::string frames_dir;
+  std::optional<std::uint64_t> frames_from;  // ticks, inclusive
+  std::optional<std::uint64_t> frames_to;
+  std::string wav_path;
+  std::string record_path;
+  CaptureSize capture_size;
+  int capture_fps = 0;  // 0: the display's own rate
   std::optional<std::uint64_t> esc_at_tick;
   bool fullscreen = false;
   int scale = 3;
+  bool stats = false;
   bool help = false;
   bool version = false;
 };
@@ -25,6 +37,10 @@ struct OptionError {
 };
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv);
+
+// The container of a recording, chosen by the file name's extension.
+enum class RecordFormat { kMatroska, kMp4 };
+std::optional<RecordFormat> RecordFormatOf(const std::string& path);
 
 extern const char* const kUsage;
 

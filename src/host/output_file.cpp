@@ -6,10 +6,23 @@
 #include <cstdlib>
 
 namespace host {
+namespace {
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-  temporary_ = path_ + ".partXXXXXX";
-  const int fd = mkstemp(temporary_.data());
+// The extension of the last path component, dot included; empty if none.
+std::string ExtensionOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  if (dot == 0 || (slash != std::string::npos && dot == slash + 1)) return {};
+  return path.substr(dot);
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path, bool keep_extension) : path_(std::move(path)) {
+  const std::string suffix = keep_extension ? ExtensionOf(path_) : std::string();
+  temporary_ = path_.substr(0, path_.size() - suffix.size()) + ".partXXXXXX" + suffix;
+  const int fd = mkstemps(temporary_.data(), static_cast<int>(suffix.size()));
   if (fd < 0) return;
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
@@ -44,6 +57,11 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size)
   if (!out.ok()) return false;
   if (std::fwrite(data, 1, size, out.file()) != size) return false;
   return out.Commit();
+}
+
+bool IsWritableFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
 }
 
 }  // namespace host

@@ -9,8 +9,10 @@ namespace host {
 
 class OutputFile {
  public:
-  // Opens the temporary file; ok() tells whether that worked.
-  explicit OutputFile(std::string path);
+  // Opens the temporary file; ok() tells whether that worked. With
+  // keep_extension the temporary name ends as the target's does, for
+  // writers (ffmpeg) that choose the format by the name.
+  explicit OutputFile(std::string path, bool keep_extension = false);
   ~OutputFile();  // without Commit, the temporary file is removed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -18,6 +20,7 @@ class OutputFile {
   bool ok() const { return file_ != nullptr; }
   std::FILE* file() { return file_; }
   const std::string& path() const { return path_; }
+  const std::string& temporary_path() const { return temporary_; }
   bool Commit();
 
  private:
@@ -28,5 +31,8 @@ class OutputFile {
 
 // Writes bytes to a new file through an OutputFile; false on any failure.
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
+
+// Whether path is a folder this process may write into.
+bool IsWritableFolder(const std::string& path);
 
 }  // namespace host

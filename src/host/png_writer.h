@@ -1,4 +1,5 @@
-// PNG files of the screen: the 320x200 frame buffer seen through the DAC.
+// Pictures of the screen: the 320x200 frame buffer seen through the DAC,
+// as RGB, enlarged, or written as PNG files.
 #pragma once
 
 #include <array>
@@ -16,8 +17,15 @@ inline std::uint8_t DacTo8Bit(std::uint8_t level) {
   return static_cast<std::uint8_t>((level << 2) | (level >> 4));
 }
 
+// The 256 colours of the DAC as 0xAARRGGBB.
+std::array<std::uint32_t, 256> DacToArgb(const pc::DacPalette& dac);
+
 // The screen as packed RGB, 320x200.
 std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
+
+// Packed RGB enlarged with nearest neighbour.
+std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int width, int height, int to_width,
+                                       int to_height);
 
 bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height);
 

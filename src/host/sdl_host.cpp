@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "host/png_writer.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/sdl_window.h"
 #include "host/stop.h"
 #include "pc/timing.h"
 
@@ -12,9 +17,46 @@ namespace host {
 namespace {
 
 constexpr int kAudioBufferFrames = 512;
-constexpr const char* kWindowTitle = "CoRVaXiL";
 constexpr std::uint64_t kResyncClocks = pc::kPitHz / 4;  // a quarter second behind
+constexpr int kIdleWaitMilliseconds = 100;
 thread_local bool in_timer_thread = false;
+
+// SDL's own log lines (a driver's notices) are not the show's; faults that
+// matter are reported from SDL_GetError where they happen.
+void DropSdlLog(void*, int, SDL_LogPriority, const char*) {}
+
+// Sound and video back ends print their own complaints straight to the
+// standard error while SDL probes them; the one line that matters is ours.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+// SDL falls back to a window-less video driver when there is no display;
+// that counts as a display only when the user asked for it by name.
+bool HasDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && std::strcmp(asked, driver) == 0;
+}
 
 bool IsVgaPort(std::uint16_t port) {
   return port == pc::port::kDacWriteIndex || port == pc::port::kDacData || port == pc::port::kInputStatus;
@@ -24,13 +66,26 @@ bool IsVgaPort(std::uint16_t port) {
 
 std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, Trace& trace, ShowWords words) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  SDL_LogSetOutputFunction(&DropSdlLog, nullptr);
+  bool video = false;
+  {
+    QuietStandardError quiet;
+    video = SDL_Init(SDL_INIT_VIDEO) == 0;
+  }
+  if (!video || !HasDisplay()) {
     std::fprintf(stderr, "corvaxil: no display could be opened (%s); --headless runs without one\n",
-                 SDL_GetError());
+                 video ? "no window system" : SDL_GetError());
+    if (video) SDL_Quit();
     return nullptr;
   }
   std::unique_ptr<SdlHost> host(new SdlHost(options, trace, words));
-  if (!host->OpenAudio()) {
+  host->wake_event_ = SDL_RegisterEvents(1);
+  bool audio = false;
+  {
+    QuietStandardError quiet;
+    audio = host->OpenAudio();
+  }
+  if (!audio) {
     std::fprintf(stderr, "corvaxil: no sound device (%s); the show plays silent\n", SDL_GetError());
     host->timer_running_ = true;
     host->timer_ = std::thread(&SdlHost::TimerLoop, host.get());
@@ -47,7 +102,6 @@ SdlHost::~SdlHost() {
     timer_.join();
   }
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  CloseWindow();
   SDL_Quit();
 }
 
@@ -63,6 +117,7 @@ bool SdlHost::OpenAudio() {
   SDL_AudioSpec got{};
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (audio_ == 0) return false;
+  audio_buffer_frames_ = got.samples;
   SDL_PauseAudioDevice(audio_, 0);
   return true;
 }
@@ -117,11 +172,32 @@ void SdlHost::AudioCallback(void* self, std::uint8_t* stream, int bytes) {
                     static_cast<std::uint64_t>(bytes) / (2 * sizeof(std::int16_t)));
 }
 
+// The device plays at its rate from the first callback on; if it has played
+// more than was ever given plus one buffer, it ran dry in between.
+void SdlHost::CountUnderruns() {
+  const Clock::time_point now = Clock::now();
+  if (!audio_started_) {
+    audio_started_ = true;
+    audio_epoch_ = now;
+    audio_epoch_frames_ = audio_frames_;
+    return;
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - audio_epoch_).count();
+  const auto played = static_cast<std::uint64_t>(elapsed) * pc::kAudioHz / 1'000'000u;
+  const std::uint64_t given = audio_frames_ - audio_epoch_frames_;
+  if (played > given + static_cast<std::uint64_t>(audio_buffer_frames_)) {
+    underruns_.fetch_add(1);
+    audio_epoch_ = now;
+    audio_epoch_frames_ = audio_frames_;
+  }
+}
+
 void SdlHost::RenderAudio(std::int16_t* out, std::uint64_t frames) {
   in_timer_thread = true;
   bool ticked = false;
   {
     std::lock_guard lock(bus_);
+    CountUnderruns();
     const std::uint64_t end = audio_frames_ + frames;
     while (audio_frames_ < end) {
       const std::uint64_t irq0 = machine_.pit.next_irq0();
@@ -165,71 +241,30 @@ void SdlHost::TimerLoop() {
   }
 }
 
+void SdlHost::WakeWindow() {
+  if (wake_pending_.exchange(true)) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  SDL_PushEvent(&event);
+}
+
 void SdlHost::OnModeSet(std::uint8_t mode) {
-  if (mode == 0x13) {
-    OpenWindow();
-  } else {
-    CloseWindow();
+  graphics_ = mode == 0x13;
+  WakeWindow();
+}
+
+void SdlHost::PostFrame() {
+  {
+    std::lock_guard lock(slot_mutex_);
+    slot_frame_ = machine_.vga.frame();
+    slot_dac_ = machine_.vga.dac();
+    ++slot_serial_;
   }
-}
-
-void SdlHost::OpenWindow() {
-  if (window_ != nullptr) return;
-  const int width = 320 * options_.scale;
-  const int height = 240 * options_.scale;
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, flags);
-  if (window_ == nullptr) return;
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) return;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_RenderSetLogicalSize(renderer_, 320, 240);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               pc::kScreenWidth, pc::kScreenHeight);
-  pixels_.assign(pc::kFrameBytes, 0);
-}
-
-void SdlHost::CloseWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-}
-
-void SdlHost::Present() {
-  if (texture_ == nullptr) return;
-  const pc::FrameBuffer& frame = machine_.vga.frame();
-  const pc::DacPalette& dac = machine_.vga.dac();
-  std::array<std::uint32_t, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = 0xFF000000u | (static_cast<std::uint32_t>(DacTo8Bit(dac[3 * i])) << 16) |
-                 (static_cast<std::uint32_t>(DacTo8Bit(dac[3 * i + 1])) << 8) | DacTo8Bit(dac[3 * i + 2]);
-  }
-  for (std::size_t i = 0; i < frame.size(); ++i) pixels_[i] = colours[frame[i]];
-  SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pc::kScreenWidth * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-}
-
-void SdlHost::PumpEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    if (event.type == SDL_QUIT) RequestStop();
-    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0 &&
-        event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-      machine_.PressScanCode(event.type == SDL_KEYDOWN ? pc::kEscMake : pc::kEscBreak);
-    }
-  }
+  retraces_.fetch_add(1);
+  WakeWindow();
 }
 
 void SdlHost::Halt() {
-  PumpEvents();
   CheckStop();
   const std::uint64_t now = machine_.video_time();
   const std::uint64_t wall = ClocksAt(Clock::now());
@@ -249,8 +284,73 @@ void SdlHost::Halt() {
   const std::uint64_t n = machine_.vga.RetraceIndexFrom(edge);
   if (machine_.vga.mode() == 0x13 && machine_.vga.RetraceStart(n) == edge) {
     trace_.Frame(machine_.ticks(), n, machine_.vga.frame(), machine_.vga.dac());
-    Present();
+    PostFrame();
   }
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event, SdlWindow& window) {
+  if (event.type == SDL_QUIT) RequestStop();
+  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0 &&
+      event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    machine_.PressScanCode(event.type == SDL_KEYDOWN ? pc::kEscMake : pc::kEscBreak);
+  }
+  window.Handle(event);
+}
+
+bool SdlHost::PresentNewest(SdlWindow& window) {
+  pc::FrameBuffer frame;
+  pc::DacPalette dac;
+  {
+    std::lock_guard lock(slot_mutex_);
+    if (slot_serial_ == shown_serial_) return false;
+    shown_serial_ = slot_serial_;
+    frame = slot_frame_;
+    dac = slot_dac_;
+  }
+  window.Present(frame, dac);
+  return true;
+}
+
+int SdlHost::Run(const std::function<int()>& play) {
+  std::atomic<bool> playing{true};
+  int status = 0;
+  std::thread show([&] {
+    status = play();
+    playing = false;
+    WakeWindow();
+  });
+  SdlWindow window(options_);
+  bool window_failed = false;
+  while (playing) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kIdleWaitMilliseconds) != 0) {
+      do {
+        HandleEvent(event, window);
+      } while (SDL_PollEvent(&event) != 0);
+    }
+    wake_pending_ = false;
+    if (graphics_ && !window.is_open() && !window_failed && !window.Open()) {
+      std::fprintf(stderr, "corvaxil: the window could not be opened (%s)\n", SDL_GetError());
+      window_failed = true;
+      RequestStop();
+    }
+    if (!graphics_ && window.is_open()) window.Close();
+    if (window.is_open() && PresentNewest(window)) ++frames_shown_;
+  }
+  show.join();
+  window.Close();
+  if (options_.stats) ReportStats();
+  return window_failed && status == 0 ? 1 : status;
+}
+
+void SdlHost::ReportStats() const {
+  const std::uint64_t retraces = retraces_.load();
+  std::fprintf(stderr,
+               "corvaxil: %llu retraces, %llu frames shown, %llu retraces with no new present; "
+               "sound buffer %d frames, %llu underruns\n",
+               static_cast<unsigned long long>(retraces), static_cast<unsigned long long>(frames_shown_),
+               static_cast<unsigned long long>(retraces - std::min(retraces, frames_shown_)),
+               audio_buffer_frames_, static_cast<unsigned long long>(underruns_.load()));
 }
 
 }  // namespace host

@@ -1,26 +1,31 @@
 // The real-time host. Pipeline: the audio device's callback is the timer:
-// it renders the card's sound and runs IRQ 0 at the exact sample where each
-// tick falls. The main thread keeps the display's retrace on the wall clock,
-// presents the frame buffer through the DAC at each retrace start and turns
-// window events into keyboard scan codes. Without a sound device a timer
-// thread on an absolute schedule ticks instead, and the show plays silent.
+// it renders the card's sound and runs IRQ 0 at the exact sample where
+// each tick falls. The show runs on its own thread, keeping the display's
+// retrace on the wall clock; at each retrace start it leaves the finished
+// frame in a slot. The main thread owns the window: it presents the newest
+// frame from the slot, waiting for vertical sync if it must, and turns
+// window events into keyboard scan codes and stop requests. Without a
+// sound device a timer thread on an absolute schedule ticks instead, and
+// the show plays silent.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "host/host_board.h"
+#include "pc/vga.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+union SDL_Event;
 
 namespace host {
+
+class SdlWindow;
 
 class SdlHost : public HostBoard {
  public:
@@ -28,6 +33,10 @@ class SdlHost : public HostBoard {
   // and returns null.
   static std::unique_ptr<SdlHost> Open(const Options& options, Trace& trace, ShowWords words);
   ~SdlHost() override;
+
+  // Runs play on the show's thread while this thread keeps the window;
+  // returns what play returned.
+  int Run(const std::function<int()>& play);
 
   void Out8(std::uint16_t port, std::uint8_t value) override;
   void Out16(std::uint16_t port, std::uint16_t value) override;
@@ -41,14 +50,17 @@ class SdlHost : public HostBoard {
 
   SdlHost(const Options& options, Trace& trace, ShowWords words);
   void OnModeSet(std::uint8_t mode) override;
+  void PostFrame();
+  void WakeWindow();
+  void HandleEvent(const SDL_Event& event, SdlWindow& window);
+  bool PresentNewest(SdlWindow& window);
+  void ReportStats() const;
+
   bool OpenAudio();
   static void AudioCallback(void* self, std::uint8_t* stream, int bytes);
   void RenderAudio(std::int16_t* out, std::uint64_t frames);
+  void CountUnderruns();
   void TimerLoop();
-  void OpenWindow();
-  void CloseWindow();
-  void Present();
-  void PumpEvents();
   Clock::time_point WallTime(std::uint64_t clocks) const;
   std::uint64_t ClocksAt(Clock::time_point t) const;
   bool OwnsBus() const;
@@ -62,14 +74,28 @@ class SdlHost : public HostBoard {
   std::atomic<std::uint64_t> tick_serial_{0};
 
   std::uint32_t audio_ = 0;  // SDL audio device
+  int audio_buffer_frames_ = 0;
   std::uint64_t audio_frames_ = 0;
+  Clock::time_point audio_epoch_;
+  std::uint64_t audio_epoch_frames_ = 0;
+  bool audio_started_ = false;
   std::thread timer_;
   std::atomic<bool> timer_running_{false};
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  std::vector<std::uint32_t> pixels_;
+  // The newest finished frame, from the show's thread to the window's.
+  std::mutex slot_mutex_;
+  pc::FrameBuffer slot_frame_{};
+  pc::DacPalette slot_dac_{};
+  std::uint64_t slot_serial_ = 0;
+  std::uint64_t shown_serial_ = 0;
+  std::atomic<bool> graphics_{false};
+  std::atomic<bool> wake_pending_{false};
+  std::uint32_t wake_event_ = 0;
+
+  // For --stats.
+  std::atomic<std::uint64_t> retraces_{0};
+  std::uint64_t frames_shown_ = 0;
+  std::atomic<std::uint64_t> underruns_{0};
 };
 
 }  // namespace host

@@ -48,7 +48,10 @@ void VirtualHost::Halt() {
     const std::uint64_t n = machine_.vga.RetraceIndexFrom(t);
     if (machine_.vga.RetraceStart(n) == t) {
       trace_.Frame(machine_.ticks(), n, machine_.vga.frame(), machine_.vga.dac());
-      if (frame_sink_) frame_sink_(n, machine_.vga.frame(), machine_.vga.dac());
+      if (frame_sink_) {
+        frame_sink_(Retrace{n, t, machine_.vga.RetraceStart(n + 1), machine_.ticks(), machine_.vga.frame(),
+                            machine_.vga.dac()});
+      }
     }
   }
   if (t == irq0) {

@@ -13,10 +13,22 @@
 
 namespace host {
 
+// The screen at the start of a retrace in the graphics mode.
+struct Retrace {
+  std::uint64_t index;       // counted from the mode set
+  std::uint64_t start;       // in PIT clocks
+  std::uint64_t next_start;  // when the next retrace starts
+  std::uint64_t tick;        // timer ticks so far
+  const pc::FrameBuffer& frame;
+  const pc::DacPalette& dac;
+};
+
 class VirtualHost : public HostBoard {
  public:
+  // The sound arrives in time order, and all of it that falls before a
+  // retrace arrives before that retrace's frame.
   using AudioSink = std::function<void(std::span<const std::int16_t>)>;
-  using FrameSink = std::function<void(std::uint64_t n, const pc::FrameBuffer&, const pc::DacPalette&)>;
+  using FrameSink = std::function<void(const Retrace&)>;
 
   VirtualHost(const Options& options, Trace& trace, ShowWords words);
 

@@ -33,7 +33,7 @@ std::string Slurp(int fd) {
 // input and is closed unless keep_input_open; after delay_ms a signal is sent
 // if one is given.
 ProgramRun Start(std::vector<std::string> args, const std::string& input, bool keep_input_open = false,
-          int signal_number = 0, int delay_ms = 0) {
+                 int signal_number = 0, int delay_ms = 0, const std::vector<const char*>& unset = {}) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -44,6 +44,7 @@ ProgramRun Start(std::vector<std::string> args, const std::string& input, bool k
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (const char* name : unset) unsetenv(name);
     std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -101,6 +102,14 @@ TEST(Program, EndOfInputAtThePromptStopsWithStatusOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, std::string(assets::kPortPrompt) + std::string(assets::kPortPrompt));
   EXPECT_EQ(Lines(run.err), 1u);
+}
+
+TEST(Program, WithoutADisplayItSaysSoBeforeThePromptWithStatusOne) {
+  const ProgramRun run = Start({"--port", "1"}, "", false, 0, 0, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  EXPECT_NE(run.err.find("--headless"), std::string::npos);
 }
 
 TEST(Program, TerminateSignalTakesTheShowsExitPath) {

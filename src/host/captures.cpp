@@ -1,0 +1,104 @@
+#include "host/captures.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "pc/timing.h"
+
+namespace host {
+namespace {
+constexpr int kUnwritable = 2;
+constexpr int kMissingTool = 1;
+}  // namespace
+
+Captures::Captures(const Options& options) : options_(options) {
+  if (!options.frames_dir.empty() && !IsWritableFolder(options.frames_dir)) {
+    refusal_ = Refusal{kUnwritable, "cannot write frames into '" + options.frames_dir + "'"};
+    return;
+  }
+  if (!options.wav_path.empty()) {
+    wav_ = std::make_unique<WavWriter>(options.wav_path);
+    if (!wav_->ok()) {
+      refusal_ = Refusal{kUnwritable, "cannot write the sound to '" + options.wav_path + "'"};
+      return;
+    }
+  }
+  if (!options.record_path.empty()) {
+    const auto ffmpeg = FindFfmpeg();
+    if (!ffmpeg) {
+      refusal_ = Refusal{kMissingTool, "--record needs the ffmpeg program, which is not on PATH"};
+      return;
+    }
+    if (!OutputFile(options.record_path, true).ok()) {
+      refusal_ = Refusal{kUnwritable, "cannot write the recording to '" + options.record_path + "'"};
+      return;
+    }
+    recorder_ = std::make_unique<Recorder>(*ffmpeg, options);
+    if (!recorder_->ok()) refusal_ = Refusal{kMissingTool, "ffmpeg could not be started for --record"};
+  }
+}
+
+void Captures::Attach(VirtualHost& host) {
+  if (wav_ || recorder_) host.set_audio_sink([this](std::span<const std::int16_t> s) { OnAudio(s); });
+  if (recorder_ || !options_.frames_dir.empty()) host.set_frame_sink([this](const Retrace& r) { OnFrame(r); });
+}
+
+bool Captures::Takes(const Retrace& retrace) const {
+  return (!options_.frames_from || retrace.tick >= *options_.frames_from) &&
+         (!options_.frames_to || retrace.tick <= *options_.frames_to);
+}
+
+void Captures::OnFrame(const Retrace& retrace) {
+  const bool taken = Takes(retrace);
+  if (!taken) {
+    if (span_ == Span::kInside) span_ = Span::kAfter;
+    return;
+  }
+  const auto rgb = ScreenToRgb(retrace.frame, retrace.dac);
+  if (!options_.frames_dir.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(retrace.index));
+    if (!WritePng(options_.frames_dir + name, rgb.data(), pc::kScreenWidth, pc::kScreenHeight))
+      frames_failed_ = true;
+  }
+  if (recorder_ && span_ != Span::kAfter) {
+    if (span_ == Span::kBefore) {
+      span_ = Span::kInside;
+      first_start_ = retrace.start;
+    }
+    end_ = retrace.next_start;
+    recorder_->AppendFrame(rgb);
+  }
+}
+
+void Captures::OnAudio(std::span<const std::int16_t> stereo) {
+  if (wav_) wav_->Append(stereo);
+  if (recorder_ && span_ == Span::kInside) {
+    recorder_->AppendAudio(stereo);
+    audio_frames_sent_ += stereo.size() / 2;
+  }
+}
+
+bool Captures::Finish() {
+  bool ok = true;
+  auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "corvaxil: %s\n", what.c_str());
+    ok = false;
+  };
+  if (frames_failed_) fail("some frames could not be written");
+  if (wav_ && !wav_->Finish()) fail("the sound could not be written to '" + options_.wav_path + "'");
+  if (recorder_ && span_ == Span::kBefore) {
+    fail("the recording took no frames; '" + options_.record_path + "' was not written");
+  } else if (recorder_) {
+    {
+      // The show ended inside the last frame's time: its sound is made silent to its end.
+      const std::uint64_t due = pc::AudioFramesBefore(end_) - pc::AudioFramesBefore(first_start_);
+      if (due > audio_frames_sent_) recorder_->AppendAudio(std::vector<std::int16_t>(2 * (due - audio_frames_sent_), 0));
+    }
+    if (!recorder_->Finish()) fail("the recording could not be written to '" + options_.record_path + "'");
+  }
+  return ok;
+}
+
+}  // namespace host

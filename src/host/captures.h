@@ -1,0 +1,57 @@
+// What a headless run writes besides the trace: PNG frames, a WAV file of
+// the whole show's sound and a recording. A recording starts with the first
+// frame it takes, its sound from that same instant, and its sound is made
+// as long as its picture when the show ends between two retraces.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/options.h"
+#include "host/recorder.h"
+#include "host/virtual_host.h"
+#include "host/wav_writer.h"
+
+namespace host {
+
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+class Captures {
+ public:
+  // Opens every output the options ask for.
+  explicit Captures(const Options& options);
+
+  // Why the outputs can't be made: the show must then not start.
+  const std::optional<Refusal>& refusal() const { return refusal_; }
+
+  void Attach(VirtualHost& host);
+  // Finishes every file; says on standard error which failed; false if any.
+  bool Finish();
+
+  // The retraces the frame options take.
+  bool Takes(const Retrace& retrace) const;
+
+ private:
+  void OnFrame(const Retrace& retrace);
+  void OnAudio(std::span<const std::int16_t> stereo);
+
+  const Options& options_;
+  std::optional<Refusal> refusal_;
+  std::unique_ptr<WavWriter> wav_;
+  std::unique_ptr<Recorder> recorder_;
+  bool frames_failed_ = false;
+
+  // The recording's span in time and the sound sent for it.
+  enum class Span { kBefore, kInside, kAfter } span_ = Span::kBefore;
+  std::uint64_t first_start_ = 0;
+  std::uint64_t end_ = 0;
+  std::uint64_t audio_frames_sent_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,154 @@
+#include "host/sdl_window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "host/picture_layout.h"
+#include "host/png_writer.h"
+
+namespace host {
+namespace {
+constexpr const char* kWindowTitle = "CoRVaXiL";
+constexpr int kWindowBaseWidth = 320;
+constexpr int kWindowBaseHeight = 240;
+}  // namespace
+
+std::string ScreenshotName(std::int64_t unix_milliseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(unix_milliseconds / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "corvaxil-%Y%m%d-%H%M%S", &local);
+  char full[80];
+  std::snprintf(full, sizeof full, "%s-%03d.png", name, static_cast<int>(unix_milliseconds % 1000));
+  return full;
+}
+
+bool SdlWindow::Open() {
+  if (window_ != nullptr) return true;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kWindowBaseWidth * options_.scale, kWindowBaseHeight * options_.scale, flags);
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, kWindowBaseWidth, kWindowBaseHeight);
+  // Vertical sync where the driver has it; without, presents are immediate.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    Close();
+    return false;
+  }
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
+                              pc::kScreenHeight);
+  if (screen_ == nullptr) {
+    Close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  frame_.fill(0);
+  dac_.fill(0);
+  Draw();
+  return true;
+}
+
+void SdlWindow::Close() {
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  prescaled_ = nullptr;
+  screen_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  prescale_width_ = prescale_height_ = 0;
+}
+
+bool SdlWindow::MakePrescaled() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureLayout layout = LayOutPicture(width, height);
+  if (prescaled_ != nullptr && layout.prescale_width == prescale_width_ && layout.prescale_height == prescale_height_)
+    return true;
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 layout.prescale_width, layout.prescale_height);
+  if (prescaled_ == nullptr) return false;
+  SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  prescale_width_ = layout.prescale_width;
+  prescale_height_ = layout.prescale_height;
+  return true;
+}
+
+void SdlWindow::Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
+  frame_ = frame;
+  dac_ = dac;
+  Draw();
+}
+
+void SdlWindow::Draw() {
+  if (renderer_ == nullptr) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
+    const auto colours = DacToArgb(dac_);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+      const std::uint8_t* source = &frame_[static_cast<std::size_t>(y * pc::kScreenWidth)];
+      for (int x = 0; x < pc::kScreenWidth; ++x) row[x] = colours[source[x]];
+    }
+    SDL_UnlockTexture(screen_);
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Rect r = LayOutPicture(width, height).picture;
+  const SDL_Rect picture{r.x, r.y, r.width, r.height};
+  SDL_Texture* source = screen_;
+  // Without render targets the picture is drawn with nearest neighbour alone.
+  if (MakePrescaled() && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    source = prescaled_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, source, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::SaveScreenshot() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::string name = ScreenshotName(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  const auto rgb = ScaleNearest(ScreenToRgb(frame_, dac_), pc::kScreenWidth, pc::kScreenHeight, kScreenshotWidth,
+                                kScreenshotHeight);
+  if (!WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
+    std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());
+}
+
+void SdlWindow::Handle(const SDL_Event& event) {
+  if (window_ == nullptr) return;
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    Draw();
+  } else if (event.type == SDL_RENDER_TARGETS_RESET) {
+    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+    prescaled_ = nullptr;
+    Draw();
+  } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) ToggleFullscreen();
+    if (key == SDLK_F12) SaveScreenshot();
+  }
+}
+
+}  // namespace host

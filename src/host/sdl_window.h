@@ -1,0 +1,64 @@
+// The window of the real-time host, driven from the main thread only.
+// Pipeline: the newest finished frame (indices and DAC) becomes ARGB in a
+// 320x200 texture, which is drawn with nearest neighbour into a texture
+// enlarged by whole factors, which is drawn with linear filtering into the
+// 4:3 picture rectangle of the window. Presentation waits for the
+// display's vertical sync where the driver offers it; only this thread
+// waits, never the show or the sound.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "host/options.h"
+#include "pc/board.h"
+#include "pc/vga.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace host {
+
+class SdlWindow {
+ public:
+  explicit SdlWindow(const Options& options) : options_(options) {}
+  ~SdlWindow() { Close(); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  bool Open();  // false with SDL's error if no window could be made
+  void Close();
+  bool is_open() const { return window_ != nullptr; }
+
+  void Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
+  // The window's own keys (full screen, screenshot) and its resizes.
+  void Handle(const SDL_Event& event);
+
+ private:
+  void ToggleFullscreen();
+  void SaveScreenshot();
+  void Draw();
+  bool MakePrescaled();
+
+  const Options& options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_ = nullptr;     // 320x200, the frame as it is
+  SDL_Texture* prescaled_ = nullptr;  // whole-factor enlargement
+  int prescale_width_ = 0;
+  int prescale_height_ = 0;
+  pc::FrameBuffer frame_{};  // what is on show, for redraws and screenshots
+  pc::DacPalette dac_{};
+};
+
+// The screenshot's name for a time: corvaxil-YYYYMMDD-HHMMSS-mmm.png.
+std::string ScreenshotName(std::int64_t unix_milliseconds);
+
+// Screenshots are 4:3 with every source pixel an exact 5x6 block.
+inline constexpr int kScreenshotWidth = 1600;
+inline constexpr int kScreenshotHeight = 1200;
+
+}  // namespace host

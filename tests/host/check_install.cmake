@@ -1,0 +1,22 @@
+# Installs the build into a scratch prefix and checks what lands there.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DVERSION=... -P check_install.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE installed OUTPUT_QUIET)
+if(NOT installed EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+foreach(file bin/corvaxil share/man/man6/corvaxil.6 share/applications/corvaxil.desktop)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND "${PREFIX}/bin/corvaxil" --version OUTPUT_VARIABLE version RESULT_VARIABLE ran)
+if(NOT ran EQUAL 0 OR NOT version STREQUAL "corvaxil ${VERSION}\n")
+  message(FATAL_ERROR "--version said '${version}'")
+endif()
+file(STRINGS "${PREFIX}/share/applications/corvaxil.desktop" exec REGEX "^Exec=corvaxil( |$)")
+if(NOT exec)
+  message(FATAL_ERROR "the desktop entry does not start corvaxil")
+endif()
+file(REMOVE_RECURSE "${PREFIX}")

@@ -1,0 +1,88 @@
+// Running the program (and the tools the tests need) as child processes:
+// with arguments and extra environment, its output collected, optionally
+// on a pseudo-terminal, and a virtual X server to show its window on.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host_tests {
+
+inline const std::string kProgram = std::string(CORVAXIL_BINARY_DIR) + "/src/corvaxil";
+
+struct Finished {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+class Child {
+ public:
+  struct Setup {
+    std::vector<std::string> env;  // NAME=value, added to ours
+    bool terminal = false;         // stdin and stdout on a pseudo-terminal
+    std::string folder;            // the working folder, if not ours
+  };
+  Child(const std::string& program, const std::vector<std::string>& args, const Setup& setup);
+  Child(const std::string& program, const std::vector<std::string>& args) : Child(program, args, Setup{}) {}
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int terminal() const { return terminal_; }  // the pseudo-terminal's master side
+  void Type(const std::string& keys);
+  void Signal(int number);
+  // Collects the output until the child ends, then its status.
+  Finished Wait();
+
+ private:
+  pid_t pid_ = -1;
+  int terminal_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+Finished RunToEnd(const std::string& program, const std::vector<std::string>& args);
+
+// Polls until ready() or the time is up; true if it became ready.
+bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
+
+// A private X server; ok() false if Xvfb is not installed or did not start.
+class VirtualDisplay {
+ public:
+  VirtualDisplay(int width, int height);
+  ~VirtualDisplay();
+  bool ok() const { return !name_.empty(); }
+  const std::string& name() const { return name_; }  // ":N"
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+std::string ReadFile(const std::string& path);
+bool IsOnPath(const std::string& tool);
+// A fresh, empty folder for one test, removed with what it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::vector<std::string> Names() const;  // sorted
+ private:
+  std::string path_;
+};
+// Until the song lands the module is a placeholder and the player is silent.
+bool MusicIsPlaceholder();
+// Trace lines of one kind ("frame", "end"...), split into their fields.
+std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const std::string& kind);
+
+}  // namespace host_tests

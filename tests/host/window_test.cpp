@@ -1,0 +1,244 @@
+// The window host end to end, in a private X server with SDL's x11 video
+// and disk audio drivers: what the window shows is what the headless host
+// renders for the same retrace, and every way of ending the show (Esc, a
+// signal, closing the window) takes the show's exit path.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "app/show.h"
+#include "assets/texts.h"
+#include "host/png_writer.h"
+#include "host/trace.h"
+#include "host/virtual_host.h"
+#include "music/clock.h"
+#include "pc/board.h"
+#include "process.h"
+
+namespace {
+
+using host_tests::Child;
+using host_tests::Finished;
+using host_tests::ScratchFolder;
+using Rgb = std::vector<std::uint8_t>;
+
+constexpr int kWindowWidth = 640;  // --scale 2
+constexpr int kWindowHeight = 480;
+constexpr std::size_t kReferenceFrames = 280;  // four seconds of retraces
+const std::string kTitle = "CoRVaXiL";
+const std::string kSender = std::string(CORVAXIL_BINARY_DIR) + "/tests/host/x_window_send";
+
+struct Reference {
+  std::vector<Rgb> frames;
+  std::vector<std::uint32_t> crcs;
+};
+
+// The first retraces of the show on the virtual clock, in this process.
+Reference RenderHeadless() {
+  struct Enough {};
+  host::Options options;
+  options.headless = true;
+  options.port_digit = '1';
+  host::Trace trace;
+  host::VirtualHost board(options, trace, {&music::MusicPosition, &music::QuitFlag});
+  Reference reference;
+  board.set_frame_sink([&](const host::Retrace& r) {
+    reference.frames.push_back(host::ScreenToRgb(r.frame, r.dac));
+    reference.crcs.push_back(host::ScreenCrc(r.frame, r.dac));
+    if (reference.frames.size() == kReferenceFrames) throw Enough{};
+  });
+  pc::Attach(&board);
+  app::ResetShowState();
+  try {
+    app::RunShow();
+  } catch (const Enough&) {
+  } catch (const pc::Terminated&) {
+  }
+  pc::Attach(nullptr);
+  return reference;
+}
+
+// A window grab brought back to 320x200: the centre of each pixel's block.
+Rgb Unscale(const std::uint8_t* grab) {
+  Rgb rgb(pc::kFrameBytes * 3);
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    const int gy = static_cast<int>((y + 0.5) * kWindowHeight / pc::kScreenHeight);
+    for (int x = 0; x < pc::kScreenWidth; ++x) {
+      const int gx = x * kWindowWidth / pc::kScreenWidth;
+      std::memcpy(&rgb[static_cast<std::size_t>(y * pc::kScreenWidth + x) * 3],
+                  grab + static_cast<std::size_t>(gy * kWindowWidth + gx) * 3, 3);
+    }
+  }
+  return rgb;
+}
+
+// Equal but for the rounding of linear filtering.
+bool SamePicture(const Rgb& a, const Rgb& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::abs(a[i] - b[i]) > 3) return false;
+  }
+  return true;
+}
+
+// An F12 screenshot (1600x1200, each pixel a 5x6 block) back at 320x200,
+// decoded by ffmpeg.
+Rgb ReadScreenshot(const std::string& path) {
+  const Finished decoded = host_tests::RunToEnd(
+      "/usr/bin/env", {"ffmpeg", "-v", "error", "-i", path, "-vf", "scale=320:200:flags=neighbor", "-f", "rawvideo",
+                       "-pix_fmt", "rgb24", "pipe:1"});
+  EXPECT_EQ(decoded.status, 0) << decoded.err;
+  return Rgb(decoded.out.begin(), decoded.out.end());
+}
+
+std::map<std::uint64_t, std::uint32_t> TraceCrcs(const std::string& trace) {
+  std::map<std::uint64_t, std::uint32_t> crcs;
+  for (const auto& line : host_tests::TraceLines(trace, "frame"))
+    crcs[std::stoull(line[2])] = static_cast<std::uint32_t>(std::stoul(line[3], nullptr, 16));
+  return crcs;
+}
+
+std::vector<std::string> WindowEnv(const host_tests::VirtualDisplay& display, const ScratchFolder& folder) {
+  return {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+          "SDL_DISKAUDIOFILE=" + (folder / "audio.raw")};
+}
+
+class WindowHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_.ok()) GTEST_SKIP() << "Xvfb is not installed";
+  }
+  host_tests::VirtualDisplay display_{kWindowWidth, kWindowHeight};
+  ScratchFolder folder_;
+};
+
+TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
+  ASSERT_TRUE(host_tests::IsOnPath("ffmpeg"));
+  const Reference reference = RenderHeadless();
+  ASSERT_EQ(reference.frames.size(), kReferenceFrames);
+
+  // Grab the screen from before the window opens until well into the show.
+  Finished grabbed;
+  std::thread grabber([&] {
+    grabbed = host_tests::RunToEnd("/usr/bin/env",
+                                   {"ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-framerate", "30", "-video_size",
+                                    std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight), "-i",
+                                    display_.name(), "-t", "3", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"});
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Child show(host_tests::kProgram, {"--port", "1", "--scale", "2", "--stats", "--trace", folder_ / "trace.txt"},
+             {.env = WindowEnv(display_, folder_), .terminal = false, .folder = folder_.path()});
+  grabber.join();
+  // F12 saves the picture on show into the working folder.
+  EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "key", "F12"}).status, 0);
+  std::string screenshot;
+  EXPECT_TRUE(host_tests::WaitUntil(
+      [&] {
+        for (const auto& name : folder_.Names()) {
+          if (name.starts_with("corvaxil-") && name.ends_with(".png")) screenshot = name;
+        }
+        return !screenshot.empty();
+      },
+      std::chrono::seconds(5)));
+  if (host_tests::MusicIsPlaceholder()) {
+    show.Signal(SIGTERM);  // no player yet, so nothing would see Esc
+  } else {
+    EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "key", "Escape"}).status, 0);
+  }
+  const Finished run = show.Wait();
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with(assets::kPortPrompt)) << run.out;
+  EXPECT_TRUE(run.out.ends_with(assets::kEndText)) << run.out;
+  // Nothing on standard error but what --stats asked for.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_NE(run.err.find("frames shown"), std::string::npos) << run.err;
+
+  const auto shown = TraceCrcs(host_tests::ReadFile(folder_ / "trace.txt"));
+  const std::size_t grab_bytes = static_cast<std::size_t>(kWindowWidth * kWindowHeight * 3);
+  ASSERT_GT(grabbed.out.size(), 30 * grab_bytes);
+  int pictures = 0;
+  int same_retrace = 0;
+  for (std::size_t at = 0; at + grab_bytes <= grabbed.out.size(); at += grab_bytes) {
+    const Rgb picture = Unscale(reinterpret_cast<const std::uint8_t*>(grabbed.out.data() + at));
+    if (std::all_of(picture.begin(), picture.end(), [](std::uint8_t v) { return v == 0; })) continue;
+    ++pictures;
+    bool found = false;
+    for (std::size_t n = 0; n < reference.frames.size(); ++n) {
+      if (!SamePicture(picture, reference.frames[n])) continue;
+      found = true;
+      if (shown.count(n) != 0 && shown.at(n) == reference.crcs[n]) ++same_retrace;
+    }
+    EXPECT_TRUE(found) << "grab " << at / grab_bytes << " is no frame the show renders";
+  }
+  EXPECT_GT(pictures, 0) << "the window never showed a picture";
+  EXPECT_GT(same_retrace, 0) << "no grab matched the headless frame of its retrace";
+
+  if (!screenshot.empty()) {
+    const Rgb shot = ReadScreenshot(folder_ / screenshot);
+    EXPECT_TRUE(std::any_of(reference.frames.begin(), reference.frames.end(),
+                            [&](const Rgb& frame) { return frame == shot; }))
+        << "the screenshot is no frame the show renders";
+  }
+
+  if (!host_tests::MusicIsPlaceholder()) {
+    const std::string audio = host_tests::ReadFile(folder_ / "audio.raw");
+    const auto* samples = reinterpret_cast<const std::int16_t*>(audio.data());
+    const std::size_t loud = static_cast<std::size_t>(
+        std::count_if(samples, samples + audio.size() / 2, [](std::int16_t s) { return std::abs(s) > 64; }));
+    EXPECT_GT(loud, audio.size() / 200) << "the sound device got silence";
+  }
+}
+
+// A show stopped mid-way, or at the port prompt, ends as the show ends:
+// status 0, the end text, and the terminal as it was.
+TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
+  enum class Stop { kSigterm, kSigint, kCloseWindow, kSigtermAtPrompt };
+  for (const Stop stop : {Stop::kSigterm, Stop::kSigint, Stop::kCloseWindow, Stop::kSigtermAtPrompt}) {
+    const std::string trace = folder_ / "trace.txt";
+    std::remove(trace.c_str());
+    Child show(host_tests::kProgram, {"--scale", "1", "--trace", trace},
+               {.env = WindowEnv(display_, folder_), .terminal = true, .folder = ""});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (stop == Stop::kSigtermAtPrompt) {
+      show.Signal(SIGTERM);
+    } else {
+      show.Type("1");
+      // Mid-show: the window has shown a good many frames (the trace is
+      // written as it goes, so it is read through the temporary file).
+      const bool showing = host_tests::WaitUntil(
+          [&] {
+            for (const auto& name : folder_.Names()) {
+              if (name.rfind("trace.txt.part", 0) == 0 &&
+                  host_tests::TraceLines(host_tests::ReadFile(folder_ / name), "frame").size() > 60)
+                return true;
+            }
+            return false;
+          },
+          std::chrono::seconds(10));
+      ASSERT_TRUE(showing);
+      if (stop == Stop::kCloseWindow) {
+        EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "close"}).status, 0);
+      } else {
+        show.Signal(stop == Stop::kSigint ? SIGINT : SIGTERM);
+      }
+    }
+    termios after{};
+    const int terminal = show.terminal();
+    const Finished run = show.Wait();
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    const int which = static_cast<int>(stop);
+    EXPECT_EQ(run.status, 0) << which << run.err;
+    EXPECT_TRUE(run.err.empty()) << which << run.err;
+    EXPECT_NE(run.out.find("CoRVaXiL\r\r\n"), std::string::npos) << which << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << which;
+    EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << which;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Test helper: acts on the show's window as a window manager or a user
+// would. "close" asks the window to close (WM_DELETE_WINDOW); "key K"
+// presses and releases the key named K (Escape, F12...) in it. Exits 1 if
+// no window has the title.
+//   x_window_send DISPLAY TITLE close | key KEYSYM
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+Window FindByTitle(Display* display, Window window, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    const bool found = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (found) return window;
+  }
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+    for (unsigned int i = 0; i < count && found == 0; ++i) found = FindByTitle(display, children[i], title);
+    if (children != nullptr) XFree(children);
+  }
+  return found;
+}
+
+void SendClose(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+void SendKey(Display* display, Window window, KeySym key, int type) {
+  XEvent event{};
+  event.xkey.type = type;
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.time = CurrentTime;
+  event.xkey.same_screen = True;
+  event.xkey.keycode = XKeysymToKeycode(display, key);
+  XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+}
+
+// The window may be gone by the time the key comes up: the show has ended.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool close = argc == 4 && std::strcmp(argv[3], "close") == 0;
+  const bool key = argc == 5 && std::strcmp(argv[3], "key") == 0 && XStringToKeysym(argv[4]) != NoSymbol;
+  if (!close && !key) {
+    std::fputs("usage: x_window_send DISPLAY TITLE close | key KEYSYM\n", stderr);
+    return 2;
+  }
+  Display* display = XOpenDisplay(argv[1]);
+  if (display == nullptr) return 1;
+  const Window window = FindByTitle(display, DefaultRootWindow(display), argv[2]);
+  if (window == 0) {
+    XCloseDisplay(display);
+    return 1;
+  }
+  XSetErrorHandler(&IgnoreErrors);
+  if (close) {
+    SendClose(display, window);
+  } else {
+    const KeySym symbol = XStringToKeysym(argv[4]);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    SendKey(display, window, symbol, KeyPress);
+    XSync(display, False);
+    usleep(200000);  // long enough for the show's tick to see the key down
+    SendKey(display, window, symbol, KeyRelease);
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
