@@ -44,7 +44,7 @@ class Machine {
   // Runs the IRQ 0 handler, if one is installed; true if one ran. Ticks
   // count the handler runs. The host moves the timer's schedule on.
   bool DeliverIrq0();
-  std::uint64_t ticks() const { return ticks_; }
+  std::uint64_t ticks() const { return ticks_.load(); }
   std::uint64_t end_of_interrupts() const { return end_of_interrupts_; }
   std::uint8_t system_control() const { return system_control_; }
 
@@ -59,7 +59,7 @@ class Machine {
   std::uint8_t system_control_ = 0;
   std::array<InterruptHandler, 256> vectors_{};
   bool interrupts_enabled_ = true;
-  std::uint64_t ticks_ = 0;
+  std::atomic<std::uint64_t> ticks_{0};  // read by the show's thread for its trace
   std::uint64_t end_of_interrupts_ = 0;
 };
 
