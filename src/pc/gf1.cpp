@@ -231,11 +231,24 @@ void Gf1::MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
   const std::uint32_t start = voice.start;
   const std::uint32_t end = voice.end;
   const bool looped = (voice.control & kLoop) != 0;
-  for (std::size_t k = 0; k < left.size(); ++k) {
-    const std::int32_t sample = SampleAt(current);
-    left[k] += static_cast<std::int32_t>((sample * gains.left) >> kGainShift);
-    right[k] += static_cast<std::int32_t>((sample * gains.right) >> kGainShift);
-    current = (current + step) & kPositionMask;
+  std::size_t k = 0;
+  while (k < left.size()) {
+    // Short of the end the position needs no check, nor a wrap at the top
+    // of memory, which lies past the end: the frames up to the one that
+    // reaches the end are mixed in one run, and only then checked.
+    std::size_t run = left.size() - k;
+    if (current >= end) {
+      run = 1;
+    } else if (step != 0) {
+      run = std::min<std::size_t>(run, (end - current + step - 1) / step);
+    }
+    for (const std::size_t stop = k + run; k < stop; ++k) {
+      const std::int32_t sample = SampleAt(current);
+      left[k] += static_cast<std::int32_t>((sample * gains.left) >> kGainShift);
+      right[k] += static_cast<std::int32_t>((sample * gains.right) >> kGainShift);
+      current += step;
+    }
+    current &= kPositionMask;
     if (current >= end) {
       if (!looped) {
         voice.control |= kStopped;
@@ -262,10 +275,13 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
   if (!running) held_ = {};
 
   // A block at a time, voice by voice: each voice's run of card frames is
-  // one tight loop, and the sums are saturated once all voices are in.
+  // one tight loop, and the sums are saturated once all voices are in. The
+  // phase and the held frame are kept in locals, out of the stores' way.
   std::array<bool, kBlockFrames> fresh;  // output frames that start a card frame
   std::array<std::int32_t, kBlockFrames> left;
   std::array<std::int32_t, kBlockFrames> right;
+  std::uint32_t phase = phase_;
+  Frame held = held_;
   const std::size_t total = stereo.size() / 2;
   for (std::size_t first = 0; first < total; first += kBlockFrames) {
     const std::size_t frames = std::min(kBlockFrames, total - first);
@@ -273,9 +289,9 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
     for (std::size_t j = 0; j < frames; ++j) {
       fresh[j] = false;
       if (!running) continue;
-      phase_ += kCardFramesPerOutputFrame;
-      if (phase_ >= static_cast<std::uint32_t>(voices)) {
-        phase_ -= static_cast<std::uint32_t>(voices);
+      phase += kCardFramesPerOutputFrame;
+      if (phase >= static_cast<std::uint32_t>(voices)) {
+        phase -= static_cast<std::uint32_t>(voices);
         fresh[j] = true;
         ++card_frames;
       }
@@ -289,13 +305,15 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
     std::size_t next = 0;
     for (std::size_t j = 0; j < frames; ++j) {
       if (fresh[j]) {
-        held_ = {Saturate(left[next]), Saturate(right[next])};
+        held = {Saturate(left[next]), Saturate(right[next])};
         ++next;
       }
-      stereo[2 * (first + j)] = audible ? held_.left : 0;
-      stereo[2 * (first + j) + 1] = audible ? held_.right : 0;
+      stereo[2 * (first + j)] = audible ? held.left : 0;
+      stereo[2 * (first + j) + 1] = audible ? held.right : 0;
     }
   }
+  phase_ = phase;
+  held_ = held;
 }
 
 }  // namespace pc
