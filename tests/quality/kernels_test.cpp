@@ -196,4 +196,28 @@ TEST(Kernels, TheLastByteOfCardMemoryInterpolatesTowardTheFirst) {
   EXPECT_NE(play_from(0x40000, 0x40001), play_from(0x40000, 0x50000)) << "the next byte counts";
 }
 
+TEST(Kernels, AVoiceSteppingPastTheTopOfCardMemoryGoesOnFromAddressZero) {
+  using namespace card_ports;
+  pc::Gf1 card;
+  card_ports::Run(card);
+  const std::uint32_t top = pc::Gf1::kMemoryBytes - 2;
+  for (const auto& [address, value] : {std::pair{top, 0x20}, {0u, 0x40}, {2u, 0x60}, {4u, 0x7F}}) {
+    Poke(card, address, static_cast<std::uint8_t>(value));
+  }
+  Select(card, 0);
+  WriteAddress(card, kStartHigh, 0);
+  WriteAddress(card, kEndHigh, pc::Gf1::kMemoryBytes - 1);  // the end lies past the step's landing
+  WriteAddress(card, kCurrentHigh, top);
+  Write16(card, kFrequency, 0x0800);  // two bytes a frame
+  Write16(card, kVolume, 0xF000);
+  Write8(card, kControl, 0x08);
+  std::vector<std::int16_t> out(8);
+  card.Render(out);
+  // Louder byte by byte: the top byte, then bytes 0, 2 and 4.
+  EXPECT_GT(out[0], 0);
+  EXPECT_LT(out[0], out[2]);
+  EXPECT_LT(out[2], out[4]);
+  EXPECT_LT(out[4], out[6]);
+}
+
 }  // namespace
