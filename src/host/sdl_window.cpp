@@ -85,6 +85,9 @@ bool SdlWindow::MakePrescaled() {
 }
 
 void SdlWindow::Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
+  // The scenes draw at 25 frames a second against 70 retraces: a retrace
+  // that brings the same picture leaves the window as it is.
+  if (frame == frame_ && dac == dac_) return;
   frame_ = frame;
   dac_ = dac;
   Draw();
@@ -137,7 +140,8 @@ void SdlWindow::SaveScreenshot() {
 
 void SdlWindow::Handle(const SDL_Event& event) {
   if (window_ == nullptr) return;
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+  if (event.type == SDL_WINDOWEVENT &&
+      (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
     Draw();
   } else if (event.type == SDL_RENDER_TARGETS_RESET) {
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
