@@ -52,13 +52,6 @@ bool OutputFile::Commit() {
   return false;
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
-  OutputFile out(path);
-  if (!out.ok()) return false;
-  if (std::fwrite(data, 1, size, out.file()) != size) return false;
-  return out.Commit();
-}
-
 bool IsWritableFolder(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;

@@ -29,9 +29,6 @@ class OutputFile {
   std::FILE* file_ = nullptr;
 };
 
-// Writes bytes to a new file through an OutputFile; false on any failure.
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
-
 // Whether path is a folder this process may write into.
 bool IsWritableFolder(const std::string& path);
 

@@ -46,7 +46,6 @@ class Machine {
   bool DeliverIrq0();
   std::uint64_t ticks() const { return ticks_.load(); }
   std::uint64_t end_of_interrupts() const { return end_of_interrupts_; }
-  std::uint8_t system_control() const { return system_control_; }
 
   Vga vga;
   Pit pit;
