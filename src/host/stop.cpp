@@ -18,7 +18,6 @@ void InstallStopSignals() {
 }
 
 void RequestStop() { stop_requested.store(true); }
-bool StopWasRequested() { return stop_requested.load(); }
 void CheckStop() {
   if (stop_requested.load()) throw StopRequested{};
 }

@@ -8,7 +8,6 @@ struct StopRequested {};
 
 void InstallStopSignals();
 void RequestStop();
-bool StopWasRequested();
 // Throws StopRequested if a stop was asked for.
 void CheckStop();
 
