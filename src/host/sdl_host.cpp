@@ -281,9 +281,8 @@ void SdlHost::Halt() {
   }
   if (ClocksAt(Clock::now()) < edge) return;  // woken by a tick
   machine_.set_video_time(edge);
-  const std::uint64_t n = machine_.vga.RetraceIndexFrom(edge);
-  if (machine_.vga.mode() == 0x13 && machine_.vga.RetraceStart(n) == edge) {
-    trace_.Frame(machine_.ticks(), n, machine_.vga.frame(), machine_.vga.dac());
+  if (const auto n = machine_.vga.GraphicsRetraceAt(edge)) {
+    trace_.Frame(machine_.ticks(), *n, machine_.vga.frame(), machine_.vga.dac());
     PostFrame();
   }
 }

@@ -16,10 +16,6 @@ constexpr std::uint64_t kTimeLimit = 15 * 60 * pc::kPitHz;
 VirtualHost::VirtualHost(const Options& options, Trace& trace, ShowWords words)
     : HostBoard(options, trace, words), audio_(2 * kAudioChunkFrames) {}
 
-void VirtualHost::OnModeSet(std::uint8_t mode) {
-  graphics_ = mode == 0x13;
-}
-
 void VirtualHost::AdvanceTo(std::uint64_t t) {
   const std::uint64_t due = pc::AudioFramesBefore(t);
   while (audio_frames_ < due) {
@@ -44,14 +40,11 @@ void VirtualHost::Halt() {
   const std::uint64_t edge = machine_.vga.NextEdgeAfter(now);
   const std::uint64_t t = std::max(now, std::min(irq0, edge));
   AdvanceTo(t);
-  if (t == edge && graphics_) {
-    const std::uint64_t n = machine_.vga.RetraceIndexFrom(t);
-    if (machine_.vga.RetraceStart(n) == t) {
-      trace_.Frame(machine_.ticks(), n, machine_.vga.frame(), machine_.vga.dac());
-      if (frame_sink_) {
-        frame_sink_(Retrace{n, t, machine_.vga.RetraceStart(n + 1), machine_.ticks(), machine_.vga.frame(),
-                            machine_.vga.dac()});
-      }
+  if (const auto n = t == edge ? machine_.vga.GraphicsRetraceAt(t) : std::nullopt) {
+    trace_.Frame(machine_.ticks(), *n, machine_.vga.frame(), machine_.vga.dac());
+    if (frame_sink_) {
+      frame_sink_(Retrace{*n, t, machine_.vga.RetraceStart(*n + 1), machine_.ticks(), machine_.vga.frame(),
+                          machine_.vga.dac()});
     }
   }
   if (t == irq0) {

@@ -40,13 +40,11 @@ class VirtualHost : public HostBoard {
 
  private:
   void AdvanceTo(std::uint64_t t);
-  void OnModeSet(std::uint8_t mode) override;
 
   AudioSink audio_sink_;
   FrameSink frame_sink_;
   std::vector<std::int16_t> audio_;
   std::uint64_t audio_frames_ = 0;
-  bool graphics_ = false;
   bool irq0_pending_ = false;
 };
 

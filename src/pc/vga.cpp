@@ -43,6 +43,13 @@ std::uint64_t Vga::RetraceIndexFrom(std::uint64_t t) const {
   return n;
 }
 
+std::optional<std::uint64_t> Vga::GraphicsRetraceAt(std::uint64_t t) const {
+  if (mode_ != 0x13) return std::nullopt;
+  const std::uint64_t n = RetraceIndexFrom(t);
+  if (RetraceStart(n) != t) return std::nullopt;
+  return n;
+}
+
 std::uint8_t Vga::InputStatus(std::uint64_t now) const {
   const std::uint64_t next = RetraceIndexFrom(now + 1);  // first start after now
   const bool in_retrace = next > 0 && now < RetraceEnd(next - 1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "pc/board.h"
 
@@ -31,6 +32,9 @@ class Vga {
   std::uint64_t RetraceEnd(std::uint64_t n) const;
   // The first retrace whose start lies at or after time t.
   std::uint64_t RetraceIndexFrom(std::uint64_t t) const;
+  // The number of the graphics-mode retrace that starts at t, if one does:
+  // the frames that the hosts show and record.
+  std::optional<std::uint64_t> GraphicsRetraceAt(std::uint64_t t) const;
   // The next time after now at which the retrace bit changes.
   std::uint64_t NextEdgeAfter(std::uint64_t now) const;
 
