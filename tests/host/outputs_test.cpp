@@ -18,7 +18,7 @@
 #include "host/sdl_window.h"
 #include "host/wav_writer.h"
 #include "music/clock.h"
-#include "process.h"
+#include "support/process.h"
 #include "support/show_harness.h"
 
 namespace {

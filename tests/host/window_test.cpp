@@ -19,7 +19,7 @@
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "pc/board.h"
-#include "process.h"
+#include "support/process.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "card_ports.h"
+#include "support/card_ports.h"
 #include "host/options.h"
 #include "host/trace.h"
 #include "music/startup.h"

@@ -10,7 +10,7 @@
 #include "gfx/filters.h"
 #include "gfx/planes.h"
 #include "gfx/sine.h"
-#include "music/card_ports.h"
+#include "support/card_ports.h"
 #include "pc/gf1.h"
 #include "scenes/credits_morph.h"
 #include "scenes/light_tunnel.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "song/s3m_reader.h"
+#include "support/s3m_reader.h"
 
 namespace song_test {
 namespace {

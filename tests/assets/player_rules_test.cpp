@@ -6,7 +6,7 @@
 #include <functional>
 #include <map>
 
-#include "song/s3m_reader.h"
+#include "support/s3m_reader.h"
 
 namespace song_test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "song/s3m_reader.h"
+#include "support/s3m_reader.h"
 
 namespace song_test {
 namespace {

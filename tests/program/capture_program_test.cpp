@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "assets/texts.h"
-#include "process.h"
+#include "support/process.h"
 
 namespace {
 

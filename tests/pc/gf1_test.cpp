@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "card_ports.h"
+#include "support/card_ports.h"
 #include "pc/gf1.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "song/s3m_reader.h"
+#include "support/s3m_reader.h"
 
 #include <fstream>
 #include <iterator>

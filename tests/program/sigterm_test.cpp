@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "assets/texts.h"
-#include "process.h"
+#include "support/process.h"
 #include "show_runs.h"
 
 namespace {
