@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "output/png_writer.h"
 #include "pc/timing.h"
 
 namespace host {
@@ -13,28 +13,30 @@ constexpr int kMissingTool = 1;
 }  // namespace
 
 Captures::Captures(const Options& options) : options_(options) {
-  if (!options.frames_dir.empty() && !IsWritableFolder(options.frames_dir)) {
+  if (!options.frames_dir.empty() && !output::IsWritableFolder(options.frames_dir)) {
     refusal_ = Refusal{kUnwritable, "cannot write frames into '" + options.frames_dir + "'"};
     return;
   }
   if (!options.wav_path.empty()) {
-    wav_ = std::make_unique<WavWriter>(options.wav_path);
+    wav_ = std::make_unique<output::WavWriter>(options.wav_path);
     if (!wav_->ok()) {
       refusal_ = Refusal{kUnwritable, "cannot write the sound to '" + options.wav_path + "'"};
       return;
     }
   }
   if (!options.record_path.empty()) {
-    const auto ffmpeg = FindFfmpeg();
+    const auto ffmpeg = output::FindFfmpeg();
     if (!ffmpeg) {
       refusal_ = Refusal{kMissingTool, "--record needs the ffmpeg program, which is not on PATH"};
       return;
     }
-    if (!OutputFile(options.record_path, true).ok()) {
+    if (!output::OutputFile(options.record_path, true).ok()) {
       refusal_ = Refusal{kUnwritable, "cannot write the recording to '" + options.record_path + "'"};
       return;
     }
-    recorder_ = std::make_unique<Recorder>(*ffmpeg, options);
+    recorder_ = std::make_unique<output::Recorder>(
+        *ffmpeg, output::VideoSettings{options.record_path, options.capture_size.width, options.capture_size.height,
+                                       options.capture_fps});
     if (!recorder_->ok()) refusal_ = Refusal{kMissingTool, "ffmpeg could not be started for --record"};
   }
 }
@@ -55,11 +57,11 @@ void Captures::OnFrame(const Retrace& retrace) {
     if (span_ == Span::kInside) span_ = Span::kAfter;
     return;
   }
-  const auto rgb = ScreenToRgb(retrace.frame, retrace.dac);
+  const auto rgb = output::ScreenToRgb(retrace.frame, retrace.dac);
   if (!options_.frames_dir.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(retrace.index));
-    if (!WritePng(options_.frames_dir + name, rgb.data(), pc::kScreenWidth, pc::kScreenHeight))
+    if (!output::WritePng(options_.frames_dir + name, rgb.data(), pc::kScreenWidth, pc::kScreenHeight))
       frames_failed_ = true;
   }
   if (recorder_ && span_ != Span::kAfter) {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "host/options.h"
-#include "host/recorder.h"
+#include "output/recorder.h"
 #include "host/virtual_host.h"
-#include "host/wav_writer.h"
+#include "output/wav_writer.h"
 
 namespace host {
 
@@ -43,8 +43,8 @@ class Captures {
 
   const Options& options_;
   std::optional<Refusal> refusal_;
-  std::unique_ptr<WavWriter> wav_;
-  std::unique_ptr<Recorder> recorder_;
+  std::unique_ptr<output::WavWriter> wav_;
+  std::unique_ptr<output::Recorder> recorder_;
   bool frames_failed_ = false;
 
   // The recording's span in time and the sound sent for it.

@@ -2,7 +2,7 @@
 
 namespace host {
 
-HostBoard::HostBoard(const Options& options, Trace& trace, ShowWords words)
+HostBoard::HostBoard(const Options& options, output::Trace& trace, ShowWords words)
     : console_(options.port_digit), trace_(trace), words_(words), esc_at_tick_(options.esc_at_tick) {}
 
 void HostBoard::SetVideoMode(std::uint8_t mode) {

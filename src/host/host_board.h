@@ -8,7 +8,7 @@
 
 #include "host/console.h"
 #include "host/options.h"
-#include "host/trace.h"
+#include "output/trace.h"
 #include "pc/board.h"
 #include "pc/machine.h"
 
@@ -22,7 +22,7 @@ struct ShowWords {
 
 class HostBoard : public pc::Board {
  public:
-  HostBoard(const Options& options, Trace& trace, ShowWords words);
+  HostBoard(const Options& options, output::Trace& trace, ShowWords words);
 
   void Out8(std::uint16_t port, std::uint8_t value) override { machine_.Out8(port, value); }
   void Out16(std::uint16_t port, std::uint16_t value) override { machine_.Out16(port, value); }
@@ -48,7 +48,7 @@ class HostBoard : public pc::Board {
 
   pc::Machine machine_;
   Console console_;
-  Trace& trace_;
+  output::Trace& trace_;
 
  private:
   ShowWords words_;

@@ -9,7 +9,7 @@
 #include "host/options.h"
 #include "host/sdl_host.h"
 #include "host/stop.h"
-#include "host/trace.h"
+#include "output/trace.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "pc/board.h"
@@ -26,7 +26,7 @@ int Refuse(int status, const std::string& message) {
 
 // Runs the show on the attached board; every way out ends in ShutDown's
 // Terminate, whose status is returned.
-int Play(host::HostBoard& board, host::Trace& trace) {
+int Play(host::HostBoard& board, output::Trace& trace) {
   pc::Attach(&board);
   app::ResetShowState();
   int status = 0;
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     std::printf("corvaxil %s\n", CORVAXIL_VERSION);
     return 0;
   }
-  host::Trace trace;
+  output::Trace trace;
   if (!options.trace_path.empty() && !trace.Open(options.trace_path)) {
     return Refuse(kUsageStatus, "cannot write the trace to '" + options.trace_path + "'");
   }

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "output/recorder.h"
+
 namespace host {
 
 const char* const kUsage =
@@ -78,22 +80,13 @@ std::optional<OptionError> CheckCombinations(const Options& o) {
     return OptionError{"--frames-from and --frames-to need --frames or --record"};
   if (o.frames_from && o.frames_to && *o.frames_to < *o.frames_from)
     return OptionError{"--frames-to comes before --frames-from"};
-  if (!o.record_path.empty() && !RecordFormatOf(o.record_path))
+  if (!o.record_path.empty() && !output::RecordFormatOf(o.record_path))
     return OptionError{"--record writes .mkv or .mp4 files"};
   if (o.stats && o.headless) return OptionError{"--stats reports on the window; it does not go with --headless"};
   return std::nullopt;
 }
 
 }  // namespace
-
-std::optional<RecordFormat> RecordFormatOf(const std::string& path) {
-  auto ends_with = [&](std::string_view tail) {
-    return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  if (ends_with(".mkv")) return RecordFormat::kMatroska;
-  if (ends_with(".mp4")) return RecordFormat::kMp4;
-  return std::nullopt;
-}
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv) {
   Options options;

@@ -38,10 +38,6 @@ struct OptionError {
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv);
 
-// The container of a recording, chosen by the file name's extension.
-enum class RecordFormat { kMatroska, kMp4 };
-std::optional<RecordFormat> RecordFormatOf(const std::string& path);
-
 extern const char* const kUsage;
 
 }  // namespace host

@@ -64,7 +64,7 @@ bool IsVgaPort(std::uint16_t port) {
 
 }  // namespace
 
-std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, Trace& trace, ShowWords words) {
+std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, output::Trace& trace, ShowWords words) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(&DropSdlLog, nullptr);
   bool video = false;
@@ -93,7 +93,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, Trace& trace, Sho
   return host;
 }
 
-SdlHost::SdlHost(const Options& options, Trace& trace, ShowWords words)
+SdlHost::SdlHost(const Options& options, output::Trace& trace, ShowWords words)
     : HostBoard(options, trace, words), options_(options), epoch_(Clock::now()) {}
 
 SdlHost::~SdlHost() {

@@ -31,7 +31,7 @@ class SdlHost : public HostBoard {
  public:
   // Opens the display and the sound device; without a display it says so
   // and returns null.
-  static std::unique_ptr<SdlHost> Open(const Options& options, Trace& trace, ShowWords words);
+  static std::unique_ptr<SdlHost> Open(const Options& options, output::Trace& trace, ShowWords words);
   ~SdlHost() override;
 
   // Runs play on the show's thread while this thread keeps the window;
@@ -48,7 +48,7 @@ class SdlHost : public HostBoard {
  private:
   using Clock = std::chrono::steady_clock;
 
-  SdlHost(const Options& options, Trace& trace, ShowWords words);
+  SdlHost(const Options& options, output::Trace& trace, ShowWords words);
   void OnModeSet(std::uint8_t mode) override;
   void PostFrame();
   void WakeWindow();

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "host/picture_layout.h"
-#include "host/png_writer.h"
+#include "output/png_writer.h"
 
 namespace host {
 namespace {
@@ -98,7 +98,7 @@ void SdlWindow::Draw() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
-    const auto colours = DacToArgb(dac_);
+    const auto colours = output::DacToArgb(dac_);
     for (int y = 0; y < pc::kScreenHeight; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
       const std::uint8_t* source = &frame_[static_cast<std::size_t>(y * pc::kScreenWidth)];
@@ -132,9 +132,9 @@ void SdlWindow::ToggleFullscreen() {
 void SdlWindow::SaveScreenshot() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::string name = ScreenshotName(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-  const auto rgb = ScaleNearest(ScreenToRgb(frame_, dac_), pc::kScreenWidth, pc::kScreenHeight, kScreenshotWidth,
-                                kScreenshotHeight);
-  if (!WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
+  const auto rgb = output::ScaleNearest(output::ScreenToRgb(frame_, dac_), pc::kScreenWidth, pc::kScreenHeight,
+                                        kScreenshotWidth, kScreenshotHeight);
+  if (!output::WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
     std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());
 }
 

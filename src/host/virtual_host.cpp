@@ -13,7 +13,7 @@ constexpr std::uint64_t kAudioChunkFrames = 1024;
 constexpr std::uint64_t kTimeLimit = 15 * 60 * pc::kPitHz;
 }  // namespace
 
-VirtualHost::VirtualHost(const Options& options, Trace& trace, ShowWords words)
+VirtualHost::VirtualHost(const Options& options, output::Trace& trace, ShowWords words)
     : HostBoard(options, trace, words), audio_(2 * kAudioChunkFrames) {}
 
 void VirtualHost::AdvanceTo(std::uint64_t t) {

@@ -30,7 +30,7 @@ class VirtualHost : public HostBoard {
   using AudioSink = std::function<void(std::span<const std::int16_t>)>;
   using FrameSink = std::function<void(const Retrace&)>;
 
-  VirtualHost(const Options& options, Trace& trace, ShowWords words);
+  VirtualHost(const Options& options, output::Trace& trace, ShowWords words);
 
   void set_audio_sink(AudioSink sink) { audio_sink_ = std::move(sink); }
   void set_frame_sink(FrameSink sink) { frame_sink_ = std::move(sink); }

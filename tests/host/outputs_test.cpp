@@ -11,12 +11,12 @@
 #include "gfx/planes.h"
 #include "host/captures.h"
 #include "host/options.h"
-#include "host/output_file.h"
+#include "output/output_file.h"
 #include "host/picture_layout.h"
-#include "host/png_writer.h"
-#include "host/recorder.h"
+#include "output/png_writer.h"
+#include "output/recorder.h"
 #include "host/sdl_window.h"
-#include "host/wav_writer.h"
+#include "output/wav_writer.h"
 #include "music/clock.h"
 #include "support/process.h"
 #include "support/show_harness.h"
@@ -69,19 +69,19 @@ TEST(Options, CombinationsThatCannotWorkAreRefused) {
 TEST(OutputFile, NothingIsLeftWithoutCommitAndTheExtensionCanBeKept) {
   ScratchFolder folder;
   {
-    host::OutputFile dropped(folder / "dropped.mkv", true);
+    output::OutputFile dropped(folder / "dropped.mkv", true);
     ASSERT_TRUE(dropped.ok());
     EXPECT_EQ(dropped.temporary_path().substr(dropped.temporary_path().size() - 4), ".mkv");
     EXPECT_NE(dropped.temporary_path(), folder / "dropped.mkv");
     std::fputs("half", dropped.file());
   }
   EXPECT_TRUE(folder.Names().empty());
-  host::OutputFile kept(folder / "kept.txt");
+  output::OutputFile kept(folder / "kept.txt");
   std::fputs("whole", kept.file());
   ASSERT_TRUE(kept.Commit());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
   EXPECT_EQ(host_tests::ReadFile(folder / "kept.txt"), "whole");
-  EXPECT_FALSE(host::OutputFile(folder / "no-such-folder/x.txt").ok());
+  EXPECT_FALSE(output::OutputFile(folder / "no-such-folder/x.txt").ok());
 }
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
@@ -92,7 +92,7 @@ std::uint32_t Le32(const std::string& bytes, std::size_t at) {
 
 TEST(WavWriter, HeaderDescribesSixteenBitStereoAndTheSizesAreFilledIn) {
   ScratchFolder folder;
-  host::WavWriter wav(folder / "a.wav");
+  output::WavWriter wav(folder / "a.wav");
   ASSERT_TRUE(wav.ok());
   const std::vector<std::int16_t> samples = {1, -1, 0x1234, -0x1234, 32767, -32768};
   wav.Append(samples);
@@ -112,7 +112,7 @@ TEST(WavWriter, HeaderDescribesSixteenBitStereoAndTheSizesAreFilledIn) {
   EXPECT_EQ(Le32(bytes, 40), 24u);
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[48]), 0x34);  // little-endian samples
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[49]), 0x12);
-  EXPECT_FALSE(host::WavWriter(folder / "missing/a.wav").ok());
+  EXPECT_FALSE(output::WavWriter(folder / "missing/a.wav").ok());
 }
 
 TEST(PictureLayout, FourThreeLetterboxWithWholeFactorPrescale) {
@@ -141,7 +141,7 @@ TEST(PictureLayout, FourThreeLetterboxWithWholeFactorPrescale) {
 TEST(Screenshot, EverySourcePixelBecomesAnExactFiveBySixBlock) {
   std::vector<std::uint8_t> rgb(pc::kFrameBytes * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 960);
-  const auto big = host::ScaleNearest(rgb, 320, 200, host::kScreenshotWidth, host::kScreenshotHeight);
+  const auto big = output::ScaleNearest(rgb, 320, 200, host::kScreenshotWidth, host::kScreenshotHeight);
   for (int y : {0, 5, 6, 1199}) {
     for (int x : {0, 4, 5, 1599}) {
       const std::size_t from = static_cast<std::size_t>((y / 6) * 320 + x / 5) * 3;
@@ -155,21 +155,22 @@ TEST(Screenshot, EverySourcePixelBecomesAnExactFiveBySixBlock) {
 }
 
 TEST(RecordArguments, NativeRateExactAndSizeAndRateAsAsked) {
-  host::Options options;
+  output::VideoSettings video;
   auto has = [](const std::vector<std::string>& args, const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == a && args[i + 1] == b) return true;
     }
     return false;
   };
-  const auto master = host::RecordArguments(options, "x.mkv");
+  const auto master = output::RecordArguments(video, "x.mkv");
   EXPECT_TRUE(has(master, "-framerate", "25175000/359200"));
   EXPECT_TRUE(has(master, "-vf", "scale=1280:960:flags=neighbor,setsar=1"));
   EXPECT_TRUE(has(master, "-c:v", "ffv1"));
   EXPECT_TRUE(has(master, "-c:a", "flac"));
-  options.capture_fps = 60;
-  options.capture_size = {640, 480};
-  const auto copy = host::RecordArguments(options, "x.mp4");
+  video.fps = 60;
+  video.width = 640;
+  video.height = 480;
+  const auto copy = output::RecordArguments(video, "x.mp4");
   EXPECT_TRUE(has(copy, "-vf", "fps=60,scale=640:480:flags=neighbor,setsar=1"));
   EXPECT_TRUE(has(copy, "-c:v", "libx264"));
   EXPECT_EQ(copy.back(), "x.mp4");

@@ -14,8 +14,8 @@
 
 #include "app/show.h"
 #include "assets/texts.h"
-#include "host/png_writer.h"
-#include "host/trace.h"
+#include "output/png_writer.h"
+#include "output/trace.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "pc/board.h"
@@ -45,12 +45,12 @@ Reference RenderHeadless() {
   host::Options options;
   options.headless = true;
   options.port_digit = '1';
-  host::Trace trace;
+  output::Trace trace;
   host::VirtualHost board(options, trace, {&music::MusicPosition, &music::QuitFlag});
   Reference reference;
   board.set_frame_sink([&](const host::Retrace& r) {
-    reference.frames.push_back(host::ScreenToRgb(r.frame, r.dac));
-    reference.crcs.push_back(host::ScreenCrc(r.frame, r.dac));
+    reference.frames.push_back(output::ScreenToRgb(r.frame, r.dac));
+    reference.crcs.push_back(output::ScreenCrc(r.frame, r.dac));
     if (reference.frames.size() == kReferenceFrames) throw Enough{};
   });
   pc::Attach(&board);

@@ -11,7 +11,7 @@
 
 #include "support/card_ports.h"
 #include "host/options.h"
-#include "host/trace.h"
+#include "output/trace.h"
 #include "music/startup.h"
 #include "pc/gf1.h"
 #include "support/show_harness.h"
@@ -88,7 +88,7 @@ class PlayerRig {
  private:
   std::vector<std::uint8_t> module_;
   host::Options options_;
-  host::Trace trace_;
+  output::Trace trace_;
   LoggingBoard board_;
 };
 

@@ -16,7 +16,7 @@
 
 #include "app/show.h"
 #include "host/options.h"
-#include "host/trace.h"
+#include "output/trace.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "pc/board.h"
@@ -119,7 +119,7 @@ class ShowHarness {
   }
 
   host::Options options_;
-  host::Trace trace_;
+  output::Trace trace_;
   ScriptedBoard board_;
 };
 

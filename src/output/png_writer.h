@@ -10,7 +10,7 @@
 #include "pc/board.h"
 #include "pc/vga.h"
 
-namespace host {
+namespace output {
 
 // The 6-bit DAC level as an 8-bit channel value.
 inline std::uint8_t DacTo8Bit(std::uint8_t level) {
@@ -29,4 +29,4 @@ std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int
 
 bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height);
 
-}  // namespace host
+}  // namespace output

@@ -1,4 +1,4 @@
-#include "host/wav_writer.h"
+#include "output/wav_writer.h"
 
 #include <array>
 #include <limits>
@@ -6,7 +6,7 @@
 
 #include "pc/timing.h"
 
-namespace host {
+namespace output {
 namespace {
 
 constexpr std::uint16_t kChannels = 2;
@@ -72,4 +72,4 @@ bool WavWriter::Finish() {
   return good_ && file_.Commit();
 }
 
-}  // namespace host
+}  // namespace output

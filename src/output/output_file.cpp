@@ -1,11 +1,11 @@
-#include "host/output_file.h"
+#include "output/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-namespace host {
+namespace output {
 namespace {
 
 // The extension of the last path component, dot included; empty if none.
@@ -57,4 +57,4 @@ bool IsWritableFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
 }
 
-}  // namespace host
+}  // namespace output

@@ -1,4 +1,4 @@
-#include "host/recorder.h"
+#include "output/recorder.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace host {
+namespace output {
 namespace {
 
 // In the child, the picture comes on fd 3 and the sound on fd 4.
@@ -50,11 +50,10 @@ std::optional<std::string> FindFfmpeg() {
   return std::nullopt;
 }
 
-std::vector<std::string> RecordArguments(const Options& options, const std::string& path) {
-  const auto& size = options.capture_size;
+std::vector<std::string> RecordArguments(const VideoSettings& video, const std::string& path) {
   std::string filters;
-  if (options.capture_fps > 0) filters = "fps=" + std::to_string(options.capture_fps) + ",";
-  filters += "scale=" + std::to_string(size.width) + ":" + std::to_string(size.height) + ":flags=neighbor,setsar=1";
+  if (video.fps > 0) filters = "fps=" + std::to_string(video.fps) + ",";
+  filters += "scale=" + std::to_string(video.width) + ":" + std::to_string(video.height) + ":flags=neighbor,setsar=1";
   std::vector<std::string> args = {
       "-hide_banner", "-loglevel", "error", "-nostdin", "-nostats",
       // Raw inputs need no probing; probing would read far ahead on one
@@ -70,7 +69,7 @@ std::vector<std::string> RecordArguments(const Options& options, const std::stri
     // For video sites: H.264 at a quality where nothing is seen lost.
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "10", "-pix_fmt", "yuv420p",
                              "-c:a", "flac", "-strict", "experimental", "-movflags", "+faststart"});
-    if (options.capture_fps == 0) {
+    if (video.fps == 0) {
       // Each frame lasts exactly 1796 units of 1/125875 s.
       args.insert(args.end(), {"-video_track_timescale", "125875"});
     }
@@ -82,8 +81,7 @@ std::vector<std::string> RecordArguments(const Options& options, const std::stri
   return args;
 }
 
-Recorder::Recorder(const std::string& ffmpeg, const Options& options)
-    : file_(options.record_path, true) {
+Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings) : file_(settings.path, true) {
   if (!file_.ok()) return;
   int video[2] = {-1, -1};
   int audio[2] = {-1, -1};
@@ -96,7 +94,7 @@ Recorder::Recorder(const std::string& ffmpeg, const Options& options)
   // A dead ffmpeg shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
 
-  std::vector<std::string> args = RecordArguments(options, file_.temporary_path());
+  std::vector<std::string> args = RecordArguments(settings, file_.temporary_path());
   args.insert(args.begin(), ffmpeg);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -205,4 +203,4 @@ bool Recorder::Finish() {
   return encoded && file_.Commit();
 }
 
-}  // namespace host
+}  // namespace output

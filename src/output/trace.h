@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/output_file.h"
+#include "output/output_file.h"
 #include "pc/board.h"
 #include "pc/vga.h"
 
-namespace host {
+namespace output {
 
 class Trace {
  public:
@@ -39,4 +39,4 @@ class Trace {
 // zlib's CRC-32 of the frame buffer followed by the DAC.
 std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
 
-}  // namespace host
+}  // namespace output

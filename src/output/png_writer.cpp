@@ -1,10 +1,10 @@
-#include "host/png_writer.h"
+#include "output/png_writer.h"
 
 #include <png.h>
 
-#include "host/output_file.h"
+#include "output/output_file.h"
 
-namespace host {
+namespace output {
 
 std::array<std::uint32_t, 256> DacToArgb(const pc::DacPalette& dac) {
   std::array<std::uint32_t, 256> colours{};
@@ -63,4 +63,4 @@ bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int h
   return out.Commit();
 }
 
-}  // namespace host
+}  // namespace output

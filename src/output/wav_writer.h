@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "host/output_file.h"
+#include "output/output_file.h"
 
-namespace host {
+namespace output {
 
 class WavWriter {
  public:
@@ -28,4 +28,4 @@ class WavWriter {
   bool good_ = true;
 };
 
-}  // namespace host
+}  // namespace output

@@ -11,23 +11,39 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/options.h"
-#include "host/output_file.h"
+#include "output/output_file.h"
 
-namespace host {
+namespace output {
+
+// What a recording is asked to be.
+struct VideoSettings {
+  std::string path;
+  int width = 1280;
+  int height = 960;
+  int fps = 0;  // 0: the display's own rate
+};
+
+// The container of a recording, chosen by the file name's extension.
+enum class RecordFormat { kMatroska, kMp4 };
+inline std::optional<RecordFormat> RecordFormatOf(std::string_view path) {
+  if (path.size() > 4 && path.ends_with(".mkv")) return RecordFormat::kMatroska;
+  if (path.size() > 4 && path.ends_with(".mp4")) return RecordFormat::kMp4;
+  return std::nullopt;
+}
 
 // The ffmpeg program on PATH, if there is one.
 std::optional<std::string> FindFfmpeg();
 
 // ffmpeg's arguments for a recording into path (without the program name).
-std::vector<std::string> RecordArguments(const Options& options, const std::string& path);
+std::vector<std::string> RecordArguments(const VideoSettings& video, const std::string& path);
 
 class Recorder {
  public:
   // Starts ffmpeg; ok() tells whether that worked.
-  Recorder(const std::string& ffmpeg, const Options& options);
+  Recorder(const std::string& ffmpeg, const VideoSettings& settings);
   ~Recorder();  // without Finish, ffmpeg is ended and nothing is left behind
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -58,4 +74,4 @@ class Recorder {
   bool failed_ = false;
 };
 
-}  // namespace host
+}  // namespace output

@@ -1,11 +1,11 @@
-#include "host/trace.h"
+#include "output/trace.h"
 
 #include <zlib.h>
 
 #include <cinttypes>
 #include <cstdarg>
 
-namespace host {
+namespace output {
 
 std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
   uLong crc = crc32(0L, Z_NULL, 0);
@@ -60,4 +60,4 @@ bool Trace::Close() {
   return ok;
 }
 
-}  // namespace host
+}  // namespace output

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace host {
+namespace output {
 
 class OutputFile {
  public:
@@ -32,4 +32,4 @@ class OutputFile {
 // Whether path is a folder this process may write into.
 bool IsWritableFolder(const std::string& path);
 
-}  // namespace host
+}  // namespace output
