@@ -11,8 +11,8 @@
 #include <string>
 
 #include "host/options.h"
-#include "output/recorder.h"
 #include "host/virtual_host.h"
+#include "output/recorder.h"
 #include "output/wav_writer.h"
 
 namespace host {

@@ -9,9 +9,9 @@
 #include "host/options.h"
 #include "host/sdl_host.h"
 #include "host/stop.h"
-#include "output/trace.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
+#include "output/trace.h"
 #include "pc/board.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "app/show.h"
 #include "assets/texts.h"
-#include "output/png_writer.h"
-#include "output/trace.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
+#include "output/png_writer.h"
+#include "output/trace.h"
 #include "pc/board.h"
 #include "support/process.h"
 

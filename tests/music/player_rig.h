@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "support/card_ports.h"
 #include "host/options.h"
-#include "output/trace.h"
 #include "music/startup.h"
+#include "output/trace.h"
 #include "pc/gf1.h"
+#include "support/card_ports.h"
 #include "support/show_harness.h"
 
 namespace music_testing {

@@ -16,9 +16,9 @@
 
 #include "app/show.h"
 #include "host/options.h"
-#include "output/trace.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
+#include "output/trace.h"
 #include "pc/board.h"
 
 namespace testing_support {
