@@ -59,7 +59,9 @@ std::vector<NoteRow> NoteRows(const std::string& trace_path, const song_test::Mo
     if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) continue;
     NoteRow note{tick, entry, row, ""};
     for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
-      if (e.note >= 0 && e.instrument > 0) note.channels += (note.channels.empty() ? "" : ",") + std::to_string(e.channel);
+      if (e.note < 0 || e.instrument == 0) continue;
+      if (!note.channels.empty()) note.channels += ',';
+      note.channels += std::to_string(e.channel);
     }
     if (!note.channels.empty()) rows.push_back(note);
   }
