@@ -253,14 +253,17 @@ void SdlHost::OnModeSet(std::uint8_t mode) {
   WakeWindow();
 }
 
+// The scenes draw 25 frames a second against 70 retraces: a retrace that
+// brings the picture already handed over neither copies nor wakes.
 void SdlHost::PostFrame() {
+  retraces_.fetch_add(1);
   {
     std::lock_guard lock(slot_mutex_);
+    if (slot_serial_ != 0 && slot_frame_ == machine_.vga.frame() && slot_dac_ == machine_.vga.dac()) return;
     slot_frame_ = machine_.vga.frame();
     slot_dac_ = machine_.vga.dac();
     ++slot_serial_;
   }
-  retraces_.fetch_add(1);
   WakeWindow();
 }
 
@@ -338,18 +341,24 @@ int SdlHost::Run(const std::function<int()>& play) {
   }
   show.join();
   window.Close();
-  if (options_.stats) ReportStats();
+  if (options_.stats) ReportStats(window.presenter());
   return window_failed && status == 0 ? 1 : status;
 }
 
-void SdlHost::ReportStats() const {
-  const std::uint64_t retraces = retraces_.load();
+void SdlHost::ReportStats(const std::string& presenter) const {
+  std::uint64_t pictures = 0;
+  {
+    std::lock_guard lock(slot_mutex_);
+    pictures = slot_serial_;
+  }
   std::fprintf(stderr,
-               "corvaxil: %llu retraces, %llu frames shown, %llu retraces with no new present; "
-               "sound buffer %d frames, %llu underruns\n",
-               static_cast<unsigned long long>(retraces), static_cast<unsigned long long>(frames_shown_),
-               static_cast<unsigned long long>(retraces - std::min(retraces, frames_shown_)),
-               audio_buffer_frames_, static_cast<unsigned long long>(underruns_.load()));
+               "corvaxil: %llu retraces, %llu new pictures, %llu frames shown, %llu retraces with no new present; "
+               "%s; sound buffer %d frames, %llu underruns\n",
+               static_cast<unsigned long long>(retraces_.load()), static_cast<unsigned long long>(pictures),
+               static_cast<unsigned long long>(frames_shown_),
+               static_cast<unsigned long long>(pictures - std::min(pictures, frames_shown_)),
+               presenter.empty() ? "no window" : presenter.c_str(), audio_buffer_frames_,
+               static_cast<unsigned long long>(underruns_.load()));
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "host/host_board.h"
@@ -54,7 +55,7 @@ class SdlHost : public HostBoard {
   void WakeWindow();
   void HandleEvent(const SDL_Event& event, SdlWindow& window);
   bool PresentNewest(SdlWindow& window);
-  void ReportStats() const;
+  void ReportStats(const std::string& presenter) const;
 
   bool OpenAudio();
   static void AudioCallback(void* self, std::uint8_t* stream, int bytes);
@@ -83,7 +84,7 @@ class SdlHost : public HostBoard {
   std::atomic<bool> timer_running_{false};
 
   // The newest finished frame, from the show's thread to the window's.
-  std::mutex slot_mutex_;
+  mutable std::mutex slot_mutex_;
   pc::FrameBuffer slot_frame_{};
   pc::DacPalette slot_dac_{};
   std::uint64_t slot_serial_ = 0;
