@@ -4,9 +4,9 @@
 #include <string>
 #include <variant>
 
-#include "app/show.h"
 #include "host/captures.h"
 #include "host/options.h"
+#include "host/play.h"
 #include "host/sdl_host.h"
 #include "host/stop.h"
 #include "host/virtual_host.h"
@@ -21,26 +21,6 @@ constexpr int kFaultStatus = 1;
 
 int Refuse(int status, const std::string& message) {
   std::fprintf(stderr, "corvaxil: %s\n", message.c_str());
-  return status;
-}
-
-// Runs the show on the attached board; every way out ends in ShutDown's
-// Terminate, whose status is returned.
-int Play(host::HostBoard& board, output::Trace& trace) {
-  pc::Attach(&board);
-  app::ResetShowState();
-  int status = 0;
-  try {
-    try {
-      app::RunShow();
-    } catch (const host::StopRequested&) {
-      app::ShutDown();
-    }
-  } catch (const pc::Terminated& end) {
-    status = end.status;
-  }
-  trace.End(board.machine().ticks(), status);
-  pc::Attach(nullptr);
   return status;
 }
 
@@ -76,12 +56,12 @@ int main(int argc, char** argv) {
     if (const auto& refusal = captures.refusal()) return Refuse(refusal->status, refusal->message);
     host::VirtualHost board(options, trace, words);
     captures.Attach(board);
-    status = Play(board, trace);
+    status = host::Play(board, trace);
     if (!captures.Finish()) status = WithFault(status);
   } else {
     auto board = host::SdlHost::Open(options, trace, words);
     if (!board) return kFaultStatus;
-    status = board->Run([&] { return Play(*board, trace); });
+    status = board->Run([&] { return host::Play(*board, trace); });
     board.reset();
   }
   std::fflush(stdout);

@@ -1,17 +1,14 @@
 #include "output/trace.h"
 
-#include <zlib.h>
-
 #include <cinttypes>
 #include <cstdarg>
+
+#include "output/crc32.h"
 
 namespace output {
 
 std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, frame.data(), static_cast<uInt>(frame.size()));
-  crc = crc32(crc, dac.data(), static_cast<uInt>(dac.size()));
-  return static_cast<std::uint32_t>(crc);
+  return Crc32(Crc32(0, frame), dac);
 }
 
 bool Trace::Open(const std::string& path) {

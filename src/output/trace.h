@@ -36,7 +36,7 @@ class Trace {
   std::FILE* out_ = nullptr;
 };
 
-// zlib's CRC-32 of the frame buffer followed by the DAC.
+// The CRC-32 of the frame buffer followed by the DAC.
 std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
 
 }  // namespace output
