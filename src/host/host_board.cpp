@@ -15,12 +15,15 @@ void HostBoard::Terminate(int status) {
   throw pc::Terminated{status};
 }
 
+std::optional<std::uint8_t> HostBoard::ScanCodeBefore(std::uint64_t next) {
+  if (!esc_at_tick_) return std::nullopt;
+  if (next == *esc_at_tick_) return pc::kEscMake;
+  if (next == *esc_at_tick_ + kEscHoldTicks) return pc::kEscBreak;
+  return std::nullopt;
+}
+
 void HostBoard::RunIrq0() {
-  const std::uint64_t next = machine_.ticks() + 1;
-  if (esc_at_tick_) {
-    if (next == *esc_at_tick_) machine_.PressScanCode(pc::kEscMake);
-    if (next == *esc_at_tick_ + kEscHoldTicks) machine_.PressScanCode(pc::kEscBreak);
-  }
+  if (const auto code = ScanCodeBefore(machine_.ticks() + 1)) machine_.PressScanCode(*code);
   if (!machine_.DeliverIrq0()) return;
   const std::uint64_t tick = machine_.ticks();
   if (words_.position != nullptr) {

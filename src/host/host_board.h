@@ -45,6 +45,9 @@ class HostBoard : public pc::Board {
   // Runs IRQ 0 with the scripted keyboard and the trace around it.
   void RunIrq0();
   virtual void OnModeSet(std::uint8_t /*mode*/) {}
+  // The scan code the keyboard sends just before tick `next` runs, if any:
+  // the scripted Esc's by default.
+  virtual std::optional<std::uint8_t> ScanCodeBefore(std::uint64_t next);
 
   pc::Machine machine_;
   Console console_;

@@ -20,7 +20,7 @@ void VirtualHost::AdvanceTo(std::uint64_t t) {
   const std::uint64_t due = pc::AudioFramesBefore(t);
   while (audio_frames_ < due) {
     const std::uint64_t n = std::min(due - audio_frames_, kAudioChunkFrames);
-    std::span<std::int16_t> chunk(audio_.data(), 2 * n);
+    std::span<std::int16_t> chunk(audio_.data(), static_cast<std::size_t>(2 * n));
     machine_.gf1.Render(chunk);
     if (audio_sink_) audio_sink_(chunk);
     audio_frames_ += n;

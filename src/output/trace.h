@@ -19,6 +19,8 @@ class Trace {
   Trace() = default;
   // Opens the trace; "-" is standard error. False if the file can't be made.
   bool Open(const std::string& path);
+  // Writes to a stream the caller keeps open.
+  void WriteTo(std::FILE* stream) { out_ = stream; }
   bool enabled() const { return out_ != nullptr; }
 
   void Position(std::uint64_t tick, std::uint16_t position);

@@ -1,0 +1,134 @@
+#include "host/browser_host.h"
+
+#include <algorithm>
+
+#include "output/crc32.h"
+#include "output/dac_levels.h"
+#include "pc/timing.h"
+
+namespace host {
+
+BrowserHost::BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Pace pace)
+    : VirtualHost(options, trace, words),
+      page_(page),
+      pace_(pace),
+      answer_(options.port_digit),
+      rgba_(static_cast<std::size_t>(pc::kFrameBytes) * 4) {
+  set_audio_sink([this](std::span<const std::int16_t> stereo) { OnSound(stereo); });
+  set_frame_sink([this](const Retrace& retrace) { OnRetrace(retrace); });
+  slice_start_ms_ = page_.NowMs();
+}
+
+void BrowserHost::Halt() {
+  if (pace_ == Pace::kListener) {
+    KeepPace();
+  } else if (page_.NowMs() - slice_start_ms_ >= kFastSliceMs) {
+    if (held_count_ > 0) Present(held_[(held_first_ + held_count_ - 1) % kHeldRetraces]);
+    held_count_ = 0;
+    page_.Wait();
+    slice_start_ms_ = page_.NowMs();
+  }
+  VirtualHost::Halt();
+}
+
+std::uint8_t BrowserHost::ReadKey() {
+  if (answer_) return static_cast<std::uint8_t>(*answer_);
+  for (;;) {
+    if (const auto key = page_.TakeKey()) {
+      // Nobody sampled the keyboard port while the key read waited: it
+      // shows the last code sent.
+      while (const auto code = page_.TakeScanCode()) machine_.PressScanCode(*code);
+      return *key;
+    }
+    page_.Wait();
+  }
+}
+
+void BrowserHost::Finish() {
+  if (pace_ == Pace::kListener) CatchUp();
+  HandOverSound();
+}
+
+void BrowserHost::OnModeSet(std::uint8_t mode) {
+  // The page changes mode when the listener gets there, after the last
+  // pictures of the old mode.
+  if (pace_ == Pace::kListener) CatchUp();
+  held_count_ = 0;
+  page_.ModeSet(mode);
+}
+
+std::optional<std::uint8_t> BrowserHost::ScanCodeBefore(std::uint64_t next) {
+  if (const auto scripted = HostBoard::ScanCodeBefore(next)) return scripted;
+  if (machine_.vector(pc::kTimerVector) == nullptr) return std::nullopt;
+  return page_.TakeScanCode();
+}
+
+void BrowserHost::OnSound(std::span<const std::int16_t> stereo) {
+  sound_crc_ = output::Crc32(
+      sound_crc_, {reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * sizeof(std::int16_t)});
+  sound_frames_ += stereo.size() / 2;
+  if (pace_ == Pace::kListener) sound_.insert(sound_.end(), stereo.begin(), stereo.end());
+}
+
+void BrowserHost::OnRetrace(const Retrace& retrace) {
+  if (held_count_ == kHeldRetraces) {  // only the fast run, which shows the newest
+    held_first_ = (held_first_ + 1) % kHeldRetraces;
+    --held_count_;
+  }
+  HeldRetrace& slot = held_[(held_first_ + held_count_) % kHeldRetraces];
+  slot.index = retrace.index;
+  slot.start = retrace.start;
+  slot.frame = retrace.frame;
+  slot.dac = retrace.dac;
+  ++held_count_;
+}
+
+void BrowserHost::KeepPace() {
+  for (;;) {
+    const std::uint64_t played = Played();
+    PresentUpTo(pc::AudioFrameTime(played));
+    if (sound_frames_ < played + kLeadFrames && held_count_ < kHeldRetraces) return;
+    HandOverSound();
+    page_.Wait();
+  }
+}
+
+void BrowserHost::CatchUp() {
+  for (;;) {
+    const std::uint64_t played = Played();
+    PresentUpTo(pc::AudioFrameTime(played));
+    if (played >= sound_frames_) return;
+    HandOverSound();
+    page_.Wait();
+  }
+}
+
+std::uint64_t BrowserHost::Played() { return std::min(page_.PlayedFrames(), sound_frames_ - held_sound_frames()); }
+
+void BrowserHost::PresentUpTo(std::uint64_t time) {
+  std::size_t reached = 0;
+  while (reached < held_count_ && held_[(held_first_ + reached) % kHeldRetraces].start <= time) ++reached;
+  if (reached == 0) return;
+  Present(held_[(held_first_ + reached - 1) % kHeldRetraces]);
+  held_first_ = (held_first_ + reached) % kHeldRetraces;
+  held_count_ -= reached;
+}
+
+void BrowserHost::Present(const HeldRetrace& retrace) {
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {output::DacTo8Bit(retrace.dac[3 * i]), output::DacTo8Bit(retrace.dac[3 * i + 1]),
+                  output::DacTo8Bit(retrace.dac[3 * i + 2]), 0xFF};
+  }
+  std::uint8_t* out = rgba_.data();
+  for (const std::uint8_t index : retrace.frame) out = std::copy(colours[index].begin(), colours[index].end(), out);
+  page_.Picture(rgba_, retrace.index);
+}
+
+void BrowserHost::HandOverSound() {
+  if (sound_.empty()) return;
+  page_.Sound(sound_);
+  sound_.clear();
+}
+
+}  // namespace host
