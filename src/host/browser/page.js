@@ -21,6 +21,7 @@
   const state = window.corvaxil = {
     mode: 3, retrace: -1, ended: false, status: null, refused: null, sound: 'none',
     soundCrc: null, soundFrames: null, sent: 0, played: 0, underruns: 0, lateUnderruns: 0,
+    startMs: null, endMs: null,  // the program's run
   };
 
   // The address's options, as the command line would have them.
@@ -229,6 +230,7 @@
     state.soundCrc = soundCrc >>> 0;
     state.soundFrames = soundFrames;
     state.status = status;
+    state.endMs = performance.now();
     state.ended = true;
   }
 
@@ -237,6 +239,7 @@
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onAbort: (what) => refuse('corvaxil: the show stopped: ' + what),
+    onRuntimeInitialized: () => { state.startMs = performance.now(); },
     page: {
       wait, playedFrames, sound, print, modeSet, refuse, end,
       picture: showPicture,
