@@ -13,6 +13,7 @@
 #include "music/clock.h"
 #include "output/trace.h"
 #include "pc/board.h"
+#include "pc/host_board.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int Refuse(int status, const std::string& message) {
 
 // Runs the show on the attached board; every way out ends in ShutDown's
 // Terminate, whose status is returned.
-int Play(host::HostBoard& board, output::Trace& trace) {
+int Play(pc::HostBoard& board, output::Trace& trace) {
   pc::Attach(&board);
   app::ResetShowState();
   int status = 0;
