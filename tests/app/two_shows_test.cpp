@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "output/trace.h"
 #include "support/show_harness.h"
 
 namespace {
@@ -28,16 +29,16 @@ WholeShow PlayWholeShow() {
     event << show.machine().ticks() << " enter " << name << " at " << std::hex << music::MusicPosition.load();
     run.events.push_back(event.str());
   };
-  show.board().set_frame_sink([&](const host::Retrace& retrace) {
+  show.board().on_frame = [&](const pc::Retrace& retrace) {
     std::ostringstream event;
     event << retrace.tick << " frame " << retrace.index << ' ' << std::hex
           << output::ScreenCrc(retrace.frame, retrace.dac);
     run.events.push_back(event.str());
-  });
-  show.board().set_audio_sink([&](std::span<const std::int16_t> samples) {
+  };
+  show.board().on_sound = [&](std::span<const std::int16_t> samples) {
     run.sound_crc = static_cast<std::uint32_t>(crc32(run.sound_crc, reinterpret_cast<const Bytef*>(samples.data()),
                                                      static_cast<uInt>(samples.size_bytes())));
-  });
+  };
   run.status = ShowHarness::ExitStatusOf([] { app::RunShow(); });
   return run;
 }
