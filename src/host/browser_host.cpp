@@ -8,27 +8,35 @@
 
 namespace host {
 
-BrowserHost::BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Pace pace)
-    : VirtualHost(options, trace, words),
+BrowserHost::BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Clock clock)
+    : ProgramBoard(options, trace, words),
       page_(page),
-      pace_(pace),
+      clock_(clock),
       answer_(options.port_digit),
-      rgba_(static_cast<std::size_t>(pc::kFrameBytes) * 4) {
-  set_audio_sink([this](std::span<const std::int16_t> stereo) { OnSound(stereo); });
-  set_frame_sink([this](const Retrace& retrace) { OnRetrace(retrace); });
-  slice_start_ms_ = page_.NowMs();
+      rgba_(static_cast<std::size_t>(pc::kFrameBytes) * 4),
+      slice_start_ms_(page.NowMs()) {}
+
+std::uint64_t BrowserHost::Pace(std::uint64_t next_event) {
+  if (clock_ == Clock::kFast) {
+    GiveTurn();
+    return next_event;
+  }
+  for (;;) {
+    const std::uint64_t played = Played();
+    PresentUpTo(pc::AudioFrameTime(played));
+    const std::uint64_t limit = pc::AudioFrameTime(played + kLeadFrames);
+    if (limit > machine_.timer_time() && held_count_ < kHeldRetraces) return std::min(next_event, limit);
+    HandOverSound();
+    page_.Wait();
+  }
 }
 
-void BrowserHost::Halt() {
-  if (pace_ == Pace::kListener) {
-    KeepPace();
-  } else if (page_.NowMs() - slice_start_ms_ >= kFastSliceMs) {
-    if (held_count_ > 0) Present(held_[(held_first_ + held_count_ - 1) % kHeldRetraces]);
-    held_count_ = 0;
-    page_.Wait();
-    slice_start_ms_ = page_.NowMs();
-  }
-  VirtualHost::Halt();
+void BrowserHost::GiveTurn() {
+  if (page_.NowMs() - slice_start_ms_ < kFastSliceMs) return;
+  if (held_count_ > 0) Present(held_[(held_first_ + held_count_ - 1) % kHeldRetraces]);
+  held_count_ = 0;
+  page_.Wait();
+  slice_start_ms_ = page_.NowMs();
 }
 
 std::uint8_t BrowserHost::ReadKey() {
@@ -45,32 +53,33 @@ std::uint8_t BrowserHost::ReadKey() {
 }
 
 void BrowserHost::Finish() {
-  if (pace_ == Pace::kListener) CatchUp();
+  if (clock_ == Clock::kListener) CatchUp();
   HandOverSound();
 }
 
 void BrowserHost::OnModeSet(std::uint8_t mode) {
   // The page changes mode when the listener gets there, after the last
   // pictures of the old mode.
-  if (pace_ == Pace::kListener) CatchUp();
+  if (clock_ == Clock::kListener) CatchUp();
   held_count_ = 0;
   page_.ModeSet(mode);
 }
 
-std::optional<std::uint8_t> BrowserHost::ScanCodeBefore(std::uint64_t next) {
-  if (const auto scripted = HostBoard::ScanCodeBefore(next)) return scripted;
-  if (machine_.vector(pc::kTimerVector) == nullptr) return std::nullopt;
-  return page_.TakeScanCode();
+void BrowserHost::PressKeys(std::uint64_t tick) {
+  ProgramBoard::PressKeys(tick);
+  if (machine_.vector(pc::kTimerVector) == nullptr) return;  // the page's keys wait for the show's clock
+  if (const auto code = page_.TakeScanCode()) machine_.PressScanCode(*code);
 }
 
-void BrowserHost::OnSound(std::span<const std::int16_t> stereo) {
+void BrowserHost::PlaySound(std::span<const std::int16_t> stereo) {
   sound_crc_ = output::Crc32(
       sound_crc_, {reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * sizeof(std::int16_t)});
   sound_frames_ += stereo.size() / 2;
-  if (pace_ == Pace::kListener) sound_.insert(sound_.end(), stereo.begin(), stereo.end());
+  if (clock_ == Clock::kListener) sound_.insert(sound_.end(), stereo.begin(), stereo.end());
 }
 
-void BrowserHost::OnRetrace(const Retrace& retrace) {
+void BrowserHost::ShowFrame(const pc::Retrace& retrace) {
+  ProgramBoard::ShowFrame(retrace);
   if (held_count_ == kHeldRetraces) {  // only the fast run, which shows the newest
     held_first_ = (held_first_ + 1) % kHeldRetraces;
     --held_count_;
@@ -81,16 +90,6 @@ void BrowserHost::OnRetrace(const Retrace& retrace) {
   slot.frame = retrace.frame;
   slot.dac = retrace.dac;
   ++held_count_;
-}
-
-void BrowserHost::KeepPace() {
-  for (;;) {
-    const std::uint64_t played = Played();
-    PresentUpTo(pc::AudioFrameTime(played));
-    if (sound_frames_ < played + kLeadFrames && held_count_ < kHeldRetraces) return;
-    HandOverSound();
-    page_.Wait();
-  }
 }
 
 void BrowserHost::CatchUp() {

@@ -1,9 +1,10 @@
-// The browser host: the headless host's stepping on the virtual clock, paced
-// by the sound the page has played. The show runs ahead of the listener by
-// a fixed lead and no further, so the sound and the pictures it holds for
-// the page are bounded by show time whatever the page's pace; each picture
-// goes to the canvas when the listener reaches its retrace. The show's
-// blocking waits (Halt, the key read) give the page its turn.
+// The browser host: the machine's timeline on one clock, as the headless
+// host steps it, paced by the sound the page has played. Show time may run
+// ahead of the listener by a fixed lead and no further, so the sound and
+// the pictures held for the page are bounded by show time whatever the
+// page's pace; each picture goes to the canvas when the listener reaches
+// its retrace. Where the show must wait (its Halt, the key read) the page
+// gets its turn.
 #pragma once
 
 #include <array>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "host/browser_page.h"
-#include "host/virtual_host.h"
+#include "host/program_board.h"
 
 namespace host {
 
@@ -25,15 +26,14 @@ inline constexpr std::size_t kHeldRetraces = 16;
 // The fast run gives the page a turn this often, in wall milliseconds.
 inline constexpr double kFastSliceMs = 20;
 
-class BrowserHost : public VirtualHost {
+class BrowserHost : public ProgramBoard {
  public:
   // kListener: paced by the sound played. kFast: the virtual clock as fast
   // as it goes; the sound is counted, not played.
-  enum class Pace { kListener, kFast };
+  enum class Clock { kListener, kFast };
 
-  BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Pace pace);
+  BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Clock clock);
 
-  void Halt() override;
   std::uint8_t ReadKey() override;
   void PrintString(std::string_view text) override { page_.Print(text); }
   void PrintChar(char c) override { page_.Print(std::string_view(&c, 1)); }
@@ -57,14 +57,17 @@ class BrowserHost : public VirtualHost {
     pc::DacPalette dac{};
   };
 
-  void OnModeSet(std::uint8_t mode) override;
-  std::optional<std::uint8_t> ScanCodeBefore(std::uint64_t next) override;
-
-  void OnSound(std::span<const std::int16_t> stereo);
-  void OnRetrace(const Retrace& retrace);
   // Waits while the show is a lead ahead of the listener or the held
-  // pictures are full; presents what the listener has reached.
-  void KeepPace();
+  // pictures are full, presenting what the listener reaches; then lets
+  // time run up to the lead.
+  std::uint64_t Pace(std::uint64_t next_event) override;
+  void PressKeys(std::uint64_t tick) override;
+  void PlaySound(std::span<const std::int16_t> stereo) override;
+  void ShowFrame(const pc::Retrace& retrace) override;
+  void OnModeSet(std::uint8_t mode) override;
+
+  // The fast run's turn for the page, every slice of wall time.
+  void GiveTurn();
   // Waits until the listener has reached everything made.
   void CatchUp();
   std::uint64_t Played();
@@ -73,7 +76,7 @@ class BrowserHost : public VirtualHost {
   void HandOverSound();
 
   Page& page_;
-  Pace pace_;
+  Clock clock_;
   std::optional<char> answer_;
   std::vector<std::int16_t> sound_;  // made, not yet handed over
   std::uint64_t sound_frames_ = 0;

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   output::Trace trace;
   if (!options.trace_path.empty()) trace.WriteTo(stdout);
   const host::ShowWords words{&music::MusicPosition, &music::QuitFlag};
-  const auto pace = options.headless ? host::BrowserHost::Pace::kFast : host::BrowserHost::Pace::kListener;
-  auto board = std::make_unique<host::BrowserHost>(options, trace, words, page, pace);
+  const auto clock = options.headless ? host::BrowserHost::Clock::kFast : host::BrowserHost::Clock::kListener;
+  auto board = std::make_unique<host::BrowserHost>(options, trace, words, page, clock);
   const int status = host::Play(*board, trace);
   board->Finish();
   std::fflush(stdout);

@@ -12,7 +12,6 @@
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "output/trace.h"
-#include "pc/board.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace host {
 
-int Play(HostBoard& board, output::Trace& trace) {
+int Play(pc::HostBoard& board, output::Trace& trace) {
   pc::Attach(&board);
   app::ResetShowState();
   int status = 0;

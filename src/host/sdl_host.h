@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "host/host_board.h"
+#include "host/program_board.h"
 #include "pc/vga.h"
 
 union SDL_Event;
@@ -28,7 +28,7 @@ namespace host {
 
 class SdlWindow;
 
-class SdlHost : public HostBoard {
+class SdlHost : public ProgramBoard {
  public:
   // Opens the display and the sound device; without a display it says so
   // and returns null.
@@ -51,7 +51,7 @@ class SdlHost : public HostBoard {
 
   SdlHost(const Options& options, output::Trace& trace, ShowWords words);
   void OnModeSet(std::uint8_t mode) override;
-  void PostFrame();
+  void ShowFrame(const pc::Retrace& retrace) override;
   void WakeWindow();
   void HandleEvent(const SDL_Event& event, SdlWindow& window);
   bool PresentNewest(SdlWindow& window);
@@ -76,7 +76,6 @@ class SdlHost : public HostBoard {
 
   std::uint32_t audio_ = 0;  // SDL audio device
   int audio_buffer_frames_ = 0;
-  std::uint64_t audio_frames_ = 0;
   Clock::time_point audio_epoch_;
   std::uint64_t audio_epoch_frames_ = 0;
   bool audio_started_ = false;

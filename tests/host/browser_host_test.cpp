@@ -59,7 +59,7 @@ Headless RunHeadless(const host::Options& options) {
     run.sound_crc = output::Crc32(
         run.sound_crc, {reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * sizeof(std::int16_t)});
   });
-  board.set_frame_sink([&](const host::Retrace& r) {
+  board.set_frame_sink([&](const pc::Retrace& r) {
     if (r.index % 10 == 0) run.rgb[r.index] = output::ScreenToRgb(r.frame, r.dac);
   });
   host::Play(board, trace.trace);
@@ -135,10 +135,10 @@ struct Browser {
   int status = -1;
 };
 
-Browser RunInPage(const host::Options& options, ScriptedPage& page, host::BrowserHost::Pace pace,
+Browser RunInPage(const host::Options& options, ScriptedPage& page, host::BrowserHost::Clock clock,
                   const std::function<void(const host::BrowserHost&)>& check = {}) {
   TraceText trace;
-  auto board = std::make_unique<host::BrowserHost>(options, trace.trace, kWords, page, pace);
+  auto board = std::make_unique<host::BrowserHost>(options, trace.trace, kWords, page, clock);
   if (check) page.on_wait = [&] { check(*board); };
   Browser run;
   run.status = host::Play(*board, trace.trace);
@@ -175,15 +175,14 @@ TEST(BrowserHost, AnyListenerPaceGivesTheHeadlessShowWithBoundedHolding) {
     page.wait_ms = pace.wait_ms;
     std::uint64_t most_ahead = 0;
     std::size_t most_pictures = 0;
-    const Browser run = RunInPage(options, page, host::BrowserHost::Pace::kListener, [&](const host::BrowserHost& b) {
+    const Browser run = RunInPage(options, page, host::BrowserHost::Clock::kListener, [&](const host::BrowserHost& b) {
       most_ahead = std::max(most_ahead, b.sound_frames() - page.played());
       most_pictures = std::max(most_pictures, b.held_pictures());
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.trace, headless.trace);
     EXPECT_EQ(page.sound_crc, headless.sound_crc);
-    // The lead, and at most one step of the clock (a tick, 20 ms) beyond it.
-    EXPECT_LE(most_ahead, host::kLeadFrames + 882);
+    EXPECT_LE(most_ahead, host::kLeadFrames + 1);
     EXPECT_LT(most_pictures, host::kHeldRetraces);
     ASSERT_FALSE(page.pictures.empty());
     for (std::size_t i = 1; i < page.pictures.size(); ++i) {
@@ -203,7 +202,7 @@ TEST(BrowserHost, TheFastRunIsTheHeadlessShowAndHandsNoSoundOver) {
   ScriptedPage page;
   page.wait_ms = [](int) { return 0.0; };
   TraceText trace;
-  auto board = std::make_unique<host::BrowserHost>(options, trace.trace, kWords, page, host::BrowserHost::Pace::kFast);
+  auto board = std::make_unique<host::BrowserHost>(options, trace.trace, kWords, page, host::BrowserHost::Clock::kFast);
   EXPECT_EQ(host::Play(*board, trace.trace), 0);
   board->Finish();
   EXPECT_EQ(trace.text(), headless.trace);
@@ -219,7 +218,7 @@ TEST(BrowserHost, KeysReachTheKeyReadAndAnEscTapBetweenTwoTicksEndsTheShow) {
   // release comes with its press, between two ticks.
   page.keys_at_wait = {{3, {'x'}}, {5, {'7', 0x1B}}, {8, {'1'}}};
   page.scan_codes_at_wait = {{5, {pc::kEscMake}}, {6, {pc::kEscBreak}}, {400, {pc::kEscMake, pc::kEscBreak}}};
-  const Browser run = RunInPage(options, page, host::BrowserHost::Pace::kListener);
+  const Browser run = RunInPage(options, page, host::BrowserHost::Clock::kListener);
   EXPECT_EQ(run.status, 0);
   const std::string prompt = "Please select your GUS port:";
   std::size_t prompts = 0;
