@@ -7,12 +7,21 @@
 #include <algorithm>
 #include <sstream>
 
-#include "output/trace.h"
 #include "support/show_harness.h"
 
 namespace {
 
 using testing_support::ShowHarness;
+
+std::uint32_t Crc(std::uint32_t crc, std::span<const std::byte> bytes) {
+  return static_cast<std::uint32_t>(
+      crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+// As the trace's frame lines have it: the frame buffer, then the DAC.
+std::uint32_t ScreenCrc(const pc::Retrace& retrace) {
+  return Crc(Crc(0, std::as_bytes(std::span(retrace.frame))), std::as_bytes(std::span(retrace.dac)));
+}
 
 struct WholeShow {
   int status = -1;
@@ -32,12 +41,11 @@ WholeShow PlayWholeShow() {
   show.board().on_frame = [&](const pc::Retrace& retrace) {
     std::ostringstream event;
     event << retrace.tick << " frame " << retrace.index << ' ' << std::hex
-          << output::ScreenCrc(retrace.frame, retrace.dac);
+          << ScreenCrc(retrace);
     run.events.push_back(event.str());
   };
   show.board().on_sound = [&](std::span<const std::int16_t> samples) {
-    run.sound_crc = static_cast<std::uint32_t>(crc32(run.sound_crc, reinterpret_cast<const Bytef*>(samples.data()),
-                                                     static_cast<uInt>(samples.size_bytes())));
+    run.sound_crc = Crc(run.sound_crc, std::as_bytes(samples));
   };
   run.status = ShowHarness::ExitStatusOf([] { app::RunShow(); });
   return run;

@@ -51,7 +51,11 @@ VerticalZones LogoZones(const FontLines& f) {
            {f.cap_height, cap},
            {f.ascender, cap}}};
 }
-constexpr double kLogoEmbolden = 60;
+constexpr double kLogoEmbolden = 110;
+// An inline: a groove two pixels wide cut 3 pixels inside every edge of the
+// heavy letters, which the emboss light catches across the whole word.
+constexpr double kInlineFrom = 3;
+constexpr double kInlineTo = 5;
 
 void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   for (int y = 0; y < canvas.height; ++y) {
@@ -112,7 +116,26 @@ void DrawLogo(const Typeface& typeface, std::string_view word, assets::PlaneByte
   const Placement placement{0, width / (run.ink_right - run.ink_left),
                             static_cast<double>(height), &zones};
   typeface.Render(run, placement, canvas);
-  Stamp(canvas, kLogoLeft, kLogoTop, plane);
+  // Distance of each inked pixel to the nearest clear one, outside the canvas
+  // counting as clear.
+  const auto clear = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= width || y >= height || canvas.at(x, y) < kInkThreshold;
+  };
+  const int reach = static_cast<int>(kInlineTo) + 1;
+  Canvas carved = canvas;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (clear(x, y)) continue;
+      double nearest = reach + 1;
+      for (int v = y - reach; v <= y + reach; ++v) {
+        for (int u = x - reach; u <= x + reach; ++u) {
+          if (clear(u, v)) nearest = std::min(nearest, std::hypot(u - x, v - y));
+        }
+      }
+      if (nearest >= kInlineFrom && nearest < kInlineTo) carved.at(x, y) = 0;
+    }
+  }
+  Stamp(carved, kLogoLeft, kLogoTop, plane);
 }
 
 }  // namespace

@@ -16,10 +16,16 @@ constexpr int kWidth = 320;
 // rows outwards and columns round the turn, so turned this way the name
 // reads clockwise with the letters standing on the inner edge, upright at
 // the top. The ring stretches the columns a lot: the letters are set narrow.
+// The letters keep 5 rows and columns clear on every side for a faint glow:
+// their tops then stay 5 pixels inside the ring's window, and the ring's
+// blur has room to soften them before the window's edge.
 constexpr int kNameLeft = 8;
 constexpr int kNameTop = 9;
 constexpr int kNameWidth = 170;
 constexpr int kNameHeight = 42;
+constexpr int kNameGlow = 5;
+constexpr double kGlowReach = 7.5;  // the glow fades to nothing this far from the ink
+constexpr double kGlowPeak = 60;
 
 // The bright flare: an elliptical glow, rows 43..81 by columns 246..287.
 struct Box {
@@ -58,14 +64,31 @@ std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
 void DrawName(const Typeface& typeface, std::string_view name, assets::PlaneBytes& plane) {
   const Run run = typeface.Layout(name);
   const FontLines lines = typeface.Lines();
-  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, kNameHeight}}};
+  const int letters_height = kNameHeight - 2 * kNameGlow;
+  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, static_cast<double>(letters_height)}}};
   Canvas canvas(kNameWidth, kNameHeight);
-  const Placement placement{0, kNameWidth / (run.ink_right - run.ink_left),
-                            static_cast<double>(kNameHeight), &zones};
+  const Placement placement{kNameGlow, (kNameWidth - 2 * kNameGlow) / (run.ink_right - run.ink_left),
+                            static_cast<double>(kNameHeight - kNameGlow), &zones};
   typeface.Render(run, placement, canvas);
+  // The glow: around every inked pixel, fading with the distance.
+  Canvas glow(kNameWidth, kNameHeight);
+  const int reach = static_cast<int>(kGlowReach);
   for (int y = 0; y < kNameHeight; ++y) {
     for (int x = 0; x < kNameWidth; ++x) {
-      At(plane, kNameLeft + kNameWidth - 1 - x, kNameTop + kNameHeight - 1 - y) = canvas.at(x, y);
+      if (canvas.at(x, y) < 128) continue;
+      for (int v = std::max(0, y - reach); v <= std::min(kNameHeight - 1, y + reach); ++v) {
+        for (int u = std::max(0, x - reach); u <= std::min(kNameWidth - 1, x + reach); ++u) {
+          const double fade = std::max(0.0, 1 - std::hypot(u - x, v - y) / kGlowReach);
+          const auto value = static_cast<std::uint8_t>(std::lround(kGlowPeak * fade * fade));
+          glow.at(u, v) = std::max(glow.at(u, v), value);
+        }
+      }
+    }
+  }
+  for (int y = 0; y < kNameHeight; ++y) {
+    for (int x = 0; x < kNameWidth; ++x) {
+      At(plane, kNameLeft + kNameWidth - 1 - x, kNameTop + kNameHeight - 1 - y) =
+          std::max(canvas.at(x, y), glow.at(x, y));
     }
   }
 }
