@@ -164,9 +164,13 @@ void MorphObject(const std::string& dir, const Scene& scene) {
                            static_cast<double>(indices.size()));
   }
   std::printf("Morph object: %d frames\n", frames);
-  std::printf("  black pixels inside the object: most %d (frame %06llu), frames with 5 or more: %d"
-              "   target 0 in every frame\n",
-              worst_black, static_cast<unsigned long long>(worst_frame), frames_with_black);
+  if (worst_black == 0) {
+    std::printf("  black pixels inside the object: none in any frame   target 0 in every frame\n");
+  } else {
+    std::printf("  black pixels inside the object: most %d (frame %06llu), frames with 5 or more: %d"
+                "   target 0 in every frame\n",
+                worst_black, static_cast<unsigned long long>(worst_frame), frames_with_black);
+  }
   std::printf("  object indices in a typical frame (median of %zu frames with the object in view):\n",
               low.size());
   std::printf("    5th percentile %.0f, 95th percentile %.0f   target at most 25 and at least 165\n",
