@@ -82,10 +82,13 @@
     drawPicture();
   }
 
+  // rgba is null when the picture is the one already shown.
   function showPicture(rgba, retrace) {
-    image.data.set(rgba);
-    pictureContext.putImageData(image, 0, 0);
-    drawPicture();
+    if (rgba) {
+      image.data.set(rgba);
+      pictureContext.putImageData(image, 0, 0);
+      drawPicture();
+    }
     state.retrace = retrace;
   }
 
@@ -189,11 +192,6 @@
     go();
   }
 
-  function frameLoop() {
-    wake();
-    requestAnimationFrame(frameLoop);
-  }
-
   // Keys: each keystroke for the key read; Esc's make and release codes for
   // the keyboard port, handed over one a timer tick.
   const keys = [];
@@ -255,8 +253,9 @@
   }
   if (!fast) {
     openSound();
-    setInterval(wake, 50);  // the wall clock's pace, and hidden tabs
-    requestAnimationFrame(frameLoop);
+    // The sound's reports wake the show; this is for the wall clock with no
+    // sound, and for a sound not yet started.
+    setInterval(wake, 50);
   }
   const program = document.createElement('script');
   program.src = 'corvaxil.js';
