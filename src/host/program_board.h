@@ -28,7 +28,11 @@ class ProgramBoard : public pc::HostBoard {
   void PrintString(std::string_view text) override { console_.Print(text); }
   void PrintChar(char c) override { console_.Print(std::string_view(&c, 1)); }
   [[noreturn]] void Terminate(int status) override;
-  void Checkpoint(std::string_view name) override { trace_.Enter(machine_.ticks(), name); }
+  void Checkpoint(std::string_view name) override;
+
+  // Before the start point (--start-at) the show runs as it always does,
+  // but its trace, pictures and sound go nowhere.
+  bool before_start() const { return before_start_; }
 
  protected:
   void PressKeys(std::uint64_t tick) override;
@@ -39,7 +43,11 @@ class ProgramBoard : public pc::HostBoard {
   output::Trace& trace_;
 
  private:
+  void ReachStart();
+
   ShowWords words_;
+  std::optional<StartAt> start_at_;
+  bool before_start_ = false;
   std::optional<std::uint64_t> esc_at_tick_;
   std::uint16_t last_position_ = 0;
   bool quit_seen_ = false;

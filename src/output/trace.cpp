@@ -23,7 +23,7 @@ bool Trace::Open(const std::string& path) {
 }
 
 void Trace::Line(const char* format, ...) {
-  if (out_ == nullptr) return;
+  if (!enabled()) return;
   std::lock_guard lock(mutex_);
   va_list args;
   va_start(args, format);
@@ -41,7 +41,7 @@ void Trace::Enter(std::uint64_t tick, std::string_view routine) {
 
 void Trace::Frame(std::uint64_t tick, std::uint64_t n, const pc::FrameBuffer& frame,
                   const pc::DacPalette& dac) {
-  if (out_ == nullptr) return;
+  if (!enabled()) return;
   Line("%" PRIu64 "\tframe\t%" PRIu64 "\t%08x\n", tick, n, ScreenCrc(frame, dac));
 }
 
