@@ -225,6 +225,8 @@
   function end(status, soundCrc, soundFrames) {
     if (worklet) worklet.port.postMessage('end');
     if (scriptQueue) scriptQueue.ended = true;
+    // The listener has had all the sound; let the device's own buffer play out.
+    if (context) setTimeout(() => context.suspend(), 500);
     state.soundCrc = soundCrc >>> 0;
     state.soundFrames = soundFrames;
     state.status = status;
