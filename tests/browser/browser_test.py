@@ -97,6 +97,19 @@ class Page(unittest.TestCase):
             self.assertEqual(self.console_text(), refused + "\n")
             self.assertIn(refused, self.browser.errors)
 
+    def test_where_no_worklet_loads_a_script_processor_plays(self):
+        b = self.browser
+        b.call("Page.addScriptToEvaluateOnNewDocument",
+               source="AudioWorklet.prototype.addModule = () => Promise.reject(new Error('no worklets here'));")
+        b.open(self.server.url("?port=1"))
+        b.wait_for("window.corvaxil && window.corvaxil.played > 44100", 10)
+        first = b.evaluate("[performance.now() / 1000, window.corvaxil.played]")
+        b.pump(3)
+        last = b.evaluate("[performance.now() / 1000, window.corvaxil.played]")
+        self.assertEqual(b.evaluate("window.corvaxil.sound"), "script")
+        self.assertLess(abs((last[1] - first[1]) / 44100 - (last[0] - first[0])), 0.1)
+        self.assertEqual(b.evaluate("window.corvaxil.lateUnderruns"), 0)
+
     def test_real_time_keys_pace_sound_and_pictures(self):
         b = self.browser
         frames = os.path.join(self.folder.name, "frames")
