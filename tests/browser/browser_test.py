@@ -90,7 +90,8 @@ class Page(unittest.TestCase):
         self.assertIn("quit", [line.split("\t")[1] for line in self.browser.logs])
 
     def test_a_bad_address_is_refused_in_one_line(self):
-        for query, says in (("?port=9", "--port"), ("?esc-at-tick=soon", "--esc-at-tick"), ("?port=1&frames", "?frames")):
+        for query, says in (("?port=9", "?port takes a digit"), ("?esc-at-tick=soon", "?esc-at-tick needs"),
+                            ("?port=1&frames", "not ?frames")):
             self.browser.open(self.server.url(query))
             refused = self.browser.wait_for("window.corvaxil && window.corvaxil.refused", 30)
             self.assertIn(says, refused)

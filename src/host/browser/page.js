@@ -216,7 +216,10 @@
   addEventListener('dblclick', toggleFullScreen);
   addEventListener('resize', layOut);
 
-  function refuse(message) {
+  // The program's complaints name its options; the page names them as the
+  // address does.
+  function refuse(complaint) {
+    const message = complaint.replace(/--(port|esc-at-tick)\b/g, '?$1');
     state.refused = message;
     console.error(message);
     print(message + '\n');
