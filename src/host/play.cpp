@@ -1,6 +1,7 @@
 #include "host/play.h"
 
 #include "app/show.h"
+#include "host/program_board.h"
 #include "host/stop.h"
 #include "pc/board.h"
 
@@ -8,16 +9,21 @@ namespace host {
 
 int Play(pc::HostBoard& board, output::Trace& trace) {
   pc::Attach(&board);
-  app::ResetShowState();
   int status = 0;
-  try {
+  for (bool again = true; again;) {
+    again = false;
+    app::ResetShowState();
     try {
-      app::RunShow();
-    } catch (const StopRequested&) {
-      app::ShutDown();
+      try {
+        app::RunShow();
+      } catch (const StopRequested&) {
+        app::ShutDown();
+      }
+    } catch (const pc::Terminated& end) {
+      status = end.status;
+    } catch (const RestartRequested&) {
+      again = true;  // the board is at power-up, its start point set
     }
-  } catch (const pc::Terminated& end) {
-    status = end.status;
   }
   trace.End(board.machine().ticks(), status);
   pc::Attach(nullptr);
