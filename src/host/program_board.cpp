@@ -34,8 +34,9 @@ void ProgramBoard::ReachStart() {
   trace_.set_muted(false);
 }
 
+// The last key read is the one the prompt took; a run after a restart gets it again.
 std::uint8_t ProgramBoard::ReadKey() {
-  if (!port_answer_) port_answer_ = console_.ReadKey();
+  if (!replaying_ || !port_answer_) port_answer_ = console_.ReadKey();
   return *port_answer_;
 }
 
@@ -146,7 +147,7 @@ void ProgramBoard::TakeSeek() {
     seek_.reset();
     seek_pending_ = false;
   }
-  if (Ahead(to)) {
+  if (OnVirtualClock() && Ahead(to)) {
     SetStart(std::move(to));
     return;
   }

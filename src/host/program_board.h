@@ -82,8 +82,12 @@ class ProgramBoard : public pc::HostBoard {
   void ShowFrame(const pc::Retrace& retrace) override;
 
   bool seek_pending() const { return seek_pending_.load(); }
+  // Whether the machine got where it is on the virtual clock, so that a
+  // seek ahead may run on from here and still be exact.
+  virtual bool OnVirtualClock() const { return true; }
   // On the show's thread: moves the start point to the seek asked for, and
-  // when that lies behind, resets the machine and throws RestartRequested.
+  // when that lies behind (or the machine is off the virtual clock), resets
+  // the machine and throws RestartRequested.
   void TakeSeek();
 
   Console console_;
@@ -101,7 +105,7 @@ class ProgramBoard : public pc::HostBoard {
 
   StartPoint start_;
   std::atomic<bool> before_start_{false};
-  std::optional<std::uint8_t> port_answer_;  // the key the first run read
+  std::optional<std::uint8_t> port_answer_;  // the last key the prompt read
   bool replaying_ = false;  // a run after a restart, until its first mode set
 
   mutable std::mutex seek_mutex_;  // the seek asked for and what was reached
