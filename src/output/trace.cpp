@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
+#include <cstdio>
 
 namespace output {
 
@@ -15,23 +17,24 @@ std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac)
 }
 
 bool Trace::Open(const std::string& path) {
-  if (path == "-") {
-    out_ = stderr;
-    return true;
-  }
-  file_ = std::make_unique<OutputFile>(path);
-  if (!file_->ok()) return false;
-  out_ = file_->file();
-  return true;
+  file_ = std::make_unique<OutputFile>(path == "-" ? kStandardError : path);
+  return file_->ok();
+}
+
+const std::string& Trace::problem() const {
+  static const std::string kNone;
+  return file_ ? file_->problem() : kNone;
 }
 
 void Trace::Line(const char* format, ...) {
-  if (out_ == nullptr) return;
-  std::lock_guard lock(mutex_);
+  if (!file_) return;
+  char line[256];
   va_list args;
   va_start(args, format);
-  std::vfprintf(out_, format, args);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  std::lock_guard lock(mutex_);
+  file_->Write(line, std::min(sizeof line - 1, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 void Trace::Position(std::uint64_t tick, std::uint16_t position) {
@@ -44,7 +47,7 @@ void Trace::Enter(std::uint64_t tick, std::string_view routine) {
 
 void Trace::Frame(std::uint64_t tick, std::uint64_t n, const pc::FrameBuffer& frame,
                   const pc::DacPalette& dac) {
-  if (out_ == nullptr) return;
+  if (!file_) return;
   Line("%" PRIu64 "\tframe\t%" PRIu64 "\t%08x\n", tick, n, ScreenCrc(frame, dac));
 }
 
@@ -52,12 +55,8 @@ void Trace::Quit(std::uint64_t tick) { Line("%" PRIu64 "\tquit\n", tick); }
 
 void Trace::End(std::uint64_t tick, int status) { Line("%" PRIu64 "\tend\t%d\n", tick, status); }
 
-bool Trace::Close() {
-  out_ = nullptr;
-  if (!file_) return true;
-  const bool ok = file_->Commit();
-  file_.reset();
-  return ok;
-}
+bool Trace::Finish() { return !file_ || file_->Complete(); }
+
+bool Trace::Commit() { return !file_ || file_->Commit(); }
 
 }  // namespace output

@@ -73,11 +73,11 @@ TEST(OutputFile, NothingIsLeftWithoutCommitAndTheExtensionCanBeKept) {
     ASSERT_TRUE(dropped.ok());
     EXPECT_EQ(dropped.temporary_path().substr(dropped.temporary_path().size() - 4), ".mkv");
     EXPECT_NE(dropped.temporary_path(), folder / "dropped.mkv");
-    std::fputs("half", dropped.file());
+    ASSERT_TRUE(dropped.Write("half", 4));
   }
   EXPECT_TRUE(folder.Names().empty());
   output::OutputFile kept(folder / "kept.txt");
-  std::fputs("whole", kept.file());
+  ASSERT_TRUE(kept.Write("whole", 5));
   ASSERT_TRUE(kept.Commit());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
   EXPECT_EQ(host_tests::ReadFile(folder / "kept.txt"), "whole");
@@ -98,6 +98,9 @@ TEST(WavWriter, HeaderDescribesSixteenBitStereoAndTheSizesAreFilledIn) {
   wav.Append(samples);
   wav.Append(samples);
   ASSERT_TRUE(wav.Finish());
+  EXPECT_EQ(folder.Names().size(), 1u);  // the temporary file: in place only once committed
+  EXPECT_NE(folder.Names().front(), "a.wav");
+  ASSERT_TRUE(wav.Commit());
   const std::string bytes = host_tests::ReadFile(folder / "a.wav");
   ASSERT_EQ(bytes.size(), 44u + 24u);
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
@@ -155,25 +158,28 @@ TEST(Screenshot, EverySourcePixelBecomesAnExactFiveBySixBlock) {
 }
 
 TEST(RecordArguments, NativeRateExactAndSizeAndRateAsAsked) {
-  output::VideoSettings video;
+  output::VideoSettings video{.path = "x.mkv"};
   auto has = [](const std::vector<std::string>& args, const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == a && args[i + 1] == b) return true;
     }
     return false;
   };
-  const auto master = output::RecordArguments(video, "x.mkv");
+  const auto master = output::RecordArguments(video, "file:x.part.mkv");
   EXPECT_TRUE(has(master, "-framerate", "25175000/359200"));
   EXPECT_TRUE(has(master, "-vf", "scale=1280:960:flags=neighbor,setsar=1"));
   EXPECT_TRUE(has(master, "-c:v", "ffv1"));
   EXPECT_TRUE(has(master, "-c:a", "flac"));
+  EXPECT_TRUE(has(master, "-f", "matroska"));
+  video.path = "x.mp4";
   video.fps = 60;
   video.width = 640;
   video.height = 480;
-  const auto copy = output::RecordArguments(video, "x.mp4");
+  const auto copy = output::RecordArguments(video, "pipe:5");
   EXPECT_TRUE(has(copy, "-vf", "fps=60,scale=640:480:flags=neighbor,setsar=1"));
   EXPECT_TRUE(has(copy, "-c:v", "libx264"));
-  EXPECT_EQ(copy.back(), "x.mp4");
+  EXPECT_TRUE(has(copy, "-f", "mp4"));
+  EXPECT_EQ(copy.back(), "pipe:5");
 }
 
 // The title phase on a scripted tick, with frames taken between two ticks.
