@@ -1,19 +1,20 @@
 #include "host/host_board.h"
 
 namespace host {
+namespace {
+constexpr std::uint8_t kTextMode = 3;
+}  // namespace
 
 HostBoard::HostBoard(const Options& options, output::Trace& trace, ShowWords words)
     : console_(options.port_digit), trace_(trace), words_(words), esc_at_tick_(options.esc_at_tick) {}
 
 void HostBoard::SetVideoMode(std::uint8_t mode) {
   machine_.SetVideoMode(mode);
+  if (mode == kTextMode) console_.StartLine();
   OnModeSet(mode);
 }
 
-void HostBoard::Terminate(int status) {
-  console_.Flush();
-  throw pc::Terminated{status};
-}
+void HostBoard::Terminate(int status) { throw pc::Terminated{status}; }
 
 void HostBoard::RunIrq0() {
   const std::uint64_t next = machine_.ticks() + 1;

@@ -1,11 +1,14 @@
 // The program's entry: reads the command line, builds the chosen host,
 // attaches it as the show's board and runs the show to its end.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "app/show.h"
 #include "host/captures.h"
+#include "host/console.h"
 #include "host/options.h"
 #include "host/sdl_host.h"
 #include "host/stop.h"
@@ -24,12 +27,18 @@ int Refuse(int status, const std::string& message) {
   return status;
 }
 
+// How the show ended: its status and the tick it ended on.
+struct Ending {
+  int status = 0;
+  std::uint64_t tick = 0;
+};
+
 // Runs the show on the attached board; every way out ends in ShutDown's
-// Terminate, whose status is returned.
-int Play(host::HostBoard& board, output::Trace& trace) {
+// Terminate.
+Ending Play(host::HostBoard& board) {
   pc::Attach(&board);
   app::ResetShowState();
-  int status = 0;
+  Ending ending;
   try {
     try {
       app::RunShow();
@@ -37,11 +46,11 @@ int Play(host::HostBoard& board, output::Trace& trace) {
       app::ShutDown();
     }
   } catch (const pc::Terminated& end) {
-    status = end.status;
+    ending.status = end.status;
   }
-  trace.End(board.machine().ticks(), status);
+  ending.tick = board.machine().ticks();
   pc::Attach(nullptr);
-  return status;
+  return ending;
 }
 
 // A fault after the show keeps the show's own status if that was one already.
@@ -50,6 +59,7 @@ int WithFault(int status) { return status == 0 ? kFaultStatus : status; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   const auto parsed = host::ParseOptions(argc, argv);
   if (const auto* error = std::get_if<host::OptionError>(&parsed)) {
     return Refuse(kUsageStatus, error->message + " (see --help)");
@@ -63,31 +73,40 @@ int main(int argc, char** argv) {
     std::printf("corvaxil %s\n", CORVAXIL_VERSION);
     return 0;
   }
+  host::InstallStopSignals();
   output::Trace trace;
   if (!options.trace_path.empty() && !trace.Open(options.trace_path)) {
-    return Refuse(kUsageStatus, "cannot write the trace to '" + options.trace_path + "'");
+    return Refuse(kUsageStatus, "cannot write the trace to '" + options.trace_path + "': " + trace.problem());
   }
-  host::InstallStopSignals();
   const host::ShowWords words{&music::MusicPosition, &music::QuitFlag};
 
-  int status = 0;
+  // Every output is finished before the trace's end line, which then gives
+  // the program's status; only a run that succeeded puts its files in place.
+  Ending ending;
+  std::optional<host::Captures> captures;
   if (options.headless) {
-    host::Captures captures(options);
-    if (const auto& refusal = captures.refusal()) return Refuse(refusal->status, refusal->message);
+    captures.emplace(options);
+    if (const auto& refusal = captures->refusal()) return Refuse(refusal->status, refusal->message);
     host::VirtualHost board(options, trace, words);
-    captures.Attach(board);
-    status = Play(board, trace);
-    if (!captures.Finish()) status = WithFault(status);
+    captures->Attach(board);
+    ending = Play(board);
+    if (ending.status == 0 && !captures->Finish()) ending.status = WithFault(ending.status);
   } else {
     auto board = host::SdlHost::Open(options, trace, words);
     if (!board) return kFaultStatus;
-    status = board->Run([&] { return Play(*board, trace); });
+    ending.status = board->Run([&] {
+      const Ending played = Play(*board);
+      ending.tick = played.tick;
+      return played.status;
+    });
     board.reset();
   }
-  std::fflush(stdout);
-  if (!trace.Close()) {
-    std::fputs("corvaxil: the trace could not be written\n", stderr);
-    return WithFault(status);
+  int status = ending.status;
+  trace.End(ending.tick, status);
+  if (!trace.Finish()) {
+    std::fprintf(stderr, "corvaxil: the trace could not be written: %s\n", trace.problem().c_str());
+    status = WithFault(status);
   }
+  if (status == 0 && !((!captures || captures->Commit()) && trace.Commit())) status = kFaultStatus;
   return status;
 }
