@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "output/recorder.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void CheckRules(const host::Options& o) {
   Require(!capturing || o.headless);
   Require(!(o.frames_from || o.frames_to) || !o.frames_dir.empty() || !o.record_path.empty());
   Require(!(o.frames_from && o.frames_to) || *o.frames_from <= *o.frames_to);
-  Require(o.record_path.empty() || host::RecordFormatOf(o.record_path).has_value());
+  Require(o.record_path.empty() || output::RecordFormatOf(o.record_path).has_value());
   Require(!(o.stats && o.headless));
   const host::CaptureSize standard;
   const bool capture_changed = o.capture_fps != 0 || o.capture_size.width != standard.width ||

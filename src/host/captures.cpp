@@ -72,15 +72,15 @@ Captures::Captures(const Options& options) : options_(options) {
 
 void Captures::Attach(VirtualHost& host) {
   if (wav_ || recorder_) host.set_audio_sink([this](std::span<const std::int16_t> s) { OnAudio(s); });
-  if (recorder_ || !options_.frames_dir.empty()) host.set_frame_sink([this](const Retrace& r) { OnFrame(r); });
+  if (recorder_ || !options_.frames_dir.empty()) host.set_frame_sink([this](const pc::Retrace& r) { OnFrame(r); });
 }
 
-bool Captures::Takes(const Retrace& retrace) const {
+bool Captures::Takes(const pc::Retrace& retrace) const {
   return (!options_.frames_from || retrace.tick >= *options_.frames_from) &&
          (!options_.frames_to || retrace.tick <= *options_.frames_to);
 }
 
-void Captures::OnFrame(const Retrace& retrace) {
+void Captures::OnFrame(const pc::Retrace& retrace) {
   const bool taken = Takes(retrace);
   if (!taken) {
     if (span_ == Span::kInside) span_ = Span::kAfter;

@@ -33,18 +33,19 @@ class Captures {
   // Why the outputs can't be made: the show must then not start.
   const std::optional<Refusal>& refusal() const { return refusal_; }
 
+  // Takes the host's frames and sound, as far as the options want them.
   void Attach(VirtualHost& host);
+  void OnFrame(const pc::Retrace& retrace);
+  void OnAudio(std::span<const std::int16_t> stereo);
   // Finishes every file; says on standard error which failed; false if any.
   bool Finish();
   // Puts every finished file in place; says which could not be.
   bool Commit();
 
   // The retraces the frame options take.
-  bool Takes(const Retrace& retrace) const;
+  bool Takes(const pc::Retrace& retrace) const;
 
  private:
-  void OnFrame(const Retrace& retrace);
-  void OnAudio(std::span<const std::int16_t> stereo);
 
   const Options& options_;
   std::optional<Refusal> refusal_;

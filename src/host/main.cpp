@@ -1,21 +1,19 @@
 // The program's entry: reads the command line, builds the chosen host,
 // attaches it as the show's board and runs the show to its end.
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "app/show.h"
 #include "host/captures.h"
 #include "host/console.h"
 #include "host/options.h"
+#include "host/play.h"
 #include "host/sdl_host.h"
 #include "host/stop.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "output/trace.h"
-#include "pc/board.h"
 
 namespace {
 
@@ -25,32 +23,6 @@ constexpr int kFaultStatus = 1;
 int Refuse(int status, const std::string& message) {
   std::fprintf(stderr, "corvaxil: %s\n", message.c_str());
   return status;
-}
-
-// How the show ended: its status and the tick it ended on.
-struct Ending {
-  int status = 0;
-  std::uint64_t tick = 0;
-};
-
-// Runs the show on the attached board; every way out ends in ShutDown's
-// Terminate.
-Ending Play(host::HostBoard& board) {
-  pc::Attach(&board);
-  app::ResetShowState();
-  Ending ending;
-  try {
-    try {
-      app::RunShow();
-    } catch (const host::StopRequested&) {
-      app::ShutDown();
-    }
-  } catch (const pc::Terminated& end) {
-    ending.status = end.status;
-  }
-  ending.tick = board.machine().ticks();
-  pc::Attach(nullptr);
-  return ending;
 }
 
 // A fault after the show keeps the show's own status if that was one already.
@@ -82,20 +54,20 @@ int main(int argc, char** argv) {
 
   // Every output is finished before the trace's end line, which then gives
   // the program's status; only a run that succeeded puts its files in place.
-  Ending ending;
+  host::Ending ending;
   std::optional<host::Captures> captures;
   if (options.headless) {
     captures.emplace(options);
     if (const auto& refusal = captures->refusal()) return Refuse(refusal->status, refusal->message);
     host::VirtualHost board(options, trace, words);
     captures->Attach(board);
-    ending = Play(board);
+    ending = host::PlayShow(board);
     if (ending.status == 0 && !captures->Finish()) ending.status = WithFault(ending.status);
   } else {
     auto board = host::SdlHost::Open(options, trace, words);
     if (!board) return kFaultStatus;
     ending.status = board->Run([&] {
-      const Ending played = Play(*board);
+      const host::Ending played = host::PlayShow(*board);
       ending.tick = played.tick;
       return played.status;
     });

@@ -3,7 +3,21 @@
 // It is drawn sharp: first enlarged by whole factors with nearest neighbour
 // to the largest size that fits, then stretched linearly the rest of the
 // way, so every pixel column and row comes out the same size.
+//
+// PictureScaler draws that same picture straight into a window's 32-bit
+// pixels, for renderers that would do it on the processor anyway. Seen
+// from the source, the two passes collapse into one: each window column
+// and row shows one source pixel, or a blend of two where the linear pass
+// straddles a source boundary. Rows whose taps equal the row above are
+// copied, and only the part of the window that a changed source pixel
+// reaches is drawn again.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/board.h"
 
 namespace host {
 
@@ -21,5 +35,49 @@ struct PictureLayout {
 };
 
 PictureLayout LayOutPicture(int window_width, int window_height);
+
+// What one window pixel along an axis shows: source pixel `first`, blended
+// with `second` by `weight` (in 1/65536, 0 where nothing is blended).
+struct Tap {
+  int first = 0;
+  int second = 0;
+  std::uint32_t weight = 0;
+  bool operator==(const Tap&) const = default;
+};
+
+// The taps of a linear stretch from `prescaled` pixels to `shown` pixels,
+// where the prescaled pixels are whole-factor copies of `source` pixels;
+// sampled at pixel centres, clamped at the edges.
+std::vector<Tap> AxisTaps(int source, int prescaled, int shown);
+
+// Channel by channel, a + (b - a) * weight / 65536, rounded.
+std::uint32_t BlendPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight);
+
+class PictureScaler {
+ public:
+  using Colours = std::array<std::uint32_t, 256>;
+
+  // A new window size: the next Draw paints the whole window.
+  void Resize(int window_width, int window_height);
+
+  // Brings the window's pixels (pitch in bytes) up to date with the frame
+  // seen through the colours, black in the bars; returns the part of the
+  // window it changed (empty when nothing did).
+  Rect Draw(const pc::FrameBuffer& frame, const Colours& colours, std::uint32_t black, std::uint32_t* pixels,
+            int pitch);
+
+ private:
+  void DrawRows(int first_column, int last_column, int first_source_row, int last_source_row,
+                std::uint32_t* pixels, int pitch);
+
+  int window_width_ = 0;
+  int window_height_ = 0;
+  PictureLayout layout_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(pc::kFrameBytes);  // the source's colours
+  std::vector<std::uint32_t> blended_ = std::vector<std::uint32_t>(pc::kScreenWidth);
+  bool whole_ = true;
+};
 
 }  // namespace host

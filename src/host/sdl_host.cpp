@@ -94,7 +94,7 @@ std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, output::Trace& tr
 }
 
 SdlHost::SdlHost(const Options& options, output::Trace& trace, ShowWords words)
-    : HostBoard(options, trace, words), options_(options), epoch_(Clock::now()) {}
+    : ProgramBoard(options, trace, words), options_(options), epoch_(Clock::now()) {}
 
 SdlHost::~SdlHost() {
   if (timer_running_) {
@@ -161,7 +161,7 @@ void SdlHost::DisableInterrupts() {
 
 void SdlHost::EnableInterrupts() {
   if (in_timer_thread || !interrupts_held_) return;
-  machine_.set_interrupts_enabled(true);
+  timeline_.EnableInterrupts();
   interrupts_held_ = false;
   bus_.unlock();
 }
@@ -179,44 +179,29 @@ void SdlHost::CountUnderruns() {
   if (!audio_started_) {
     audio_started_ = true;
     audio_epoch_ = now;
-    audio_epoch_frames_ = audio_frames_;
+    audio_epoch_frames_ = timeline_.audio_frames();
     return;
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - audio_epoch_).count();
   const auto played = static_cast<std::uint64_t>(elapsed) * pc::kAudioHz / 1'000'000u;
-  const std::uint64_t given = audio_frames_ - audio_epoch_frames_;
+  const std::uint64_t given = timeline_.audio_frames() - audio_epoch_frames_;
   if (played > given + static_cast<std::uint64_t>(audio_buffer_frames_)) {
     underruns_.fetch_add(1);
     audio_epoch_ = now;
-    audio_epoch_frames_ = audio_frames_;
+    audio_epoch_frames_ = timeline_.audio_frames();
   }
 }
 
 void SdlHost::RenderAudio(std::int16_t* out, std::uint64_t frames) {
   in_timer_thread = true;
-  bool ticked = false;
+  int ticks = 0;
   {
     std::lock_guard lock(bus_);
     CountUnderruns();
-    const std::uint64_t end = audio_frames_ + frames;
-    while (audio_frames_ < end) {
-      const std::uint64_t irq0 = machine_.pit.next_irq0();
-      const std::uint64_t irq_frame = pc::AudioFramesBefore(irq0);
-      const std::uint64_t upto = std::min(end, std::max(irq_frame, audio_frames_));
-      const auto n = static_cast<std::size_t>(upto - audio_frames_);
-      machine_.gf1.Render(std::span<std::int16_t>(out, 2 * n));
-      out += 2 * n;
-      audio_frames_ = upto;
-      if (irq_frame >= end) break;
-      machine_.set_timer_time(irq0);
-      machine_.pit.AcknowledgeIrq0();
-      RunIrq0();
-      ticked = true;
-    }
-    machine_.set_timer_time(pc::AudioFrameTime(audio_frames_));
+    ticks = timeline_.RenderSound(std::span<std::int16_t>(out, 2 * frames));
   }
   in_timer_thread = false;
-  if (ticked) {
+  if (ticks > 0) {
     tick_serial_.fetch_add(1);
     wake_.notify_all();
   }
@@ -231,13 +216,15 @@ void SdlHost::TimerLoop() {
       irq0 = machine_.pit.next_irq0();
     }
     std::this_thread::sleep_until(std::min(WallTime(irq0), Clock::now() + std::chrono::milliseconds(20)));
-    std::lock_guard lock(bus_);
-    if (ClocksAt(Clock::now()) < machine_.pit.next_irq0()) continue;
-    machine_.set_timer_time(machine_.pit.next_irq0());
-    machine_.pit.AcknowledgeIrq0();
-    RunIrq0();
-    tick_serial_.fetch_add(1);
-    wake_.notify_all();
+    int ticks = 0;
+    {
+      std::lock_guard lock(bus_);
+      ticks = timeline_.RunTicksTo(ClocksAt(Clock::now()));
+    }
+    if (ticks > 0) {
+      tick_serial_.fetch_add(1);
+      wake_.notify_all();
+    }
   }
 }
 
@@ -253,14 +240,18 @@ void SdlHost::OnModeSet(std::uint8_t mode) {
   WakeWindow();
 }
 
-void SdlHost::PostFrame() {
+// The scenes draw 25 frames a second against 70 retraces: a retrace that
+// brings the picture already handed over neither copies nor wakes.
+void SdlHost::ShowFrame(const pc::Retrace& retrace) {
+  ProgramBoard::ShowFrame(retrace);
+  retraces_.fetch_add(1);
   {
     std::lock_guard lock(slot_mutex_);
-    slot_frame_ = machine_.vga.frame();
-    slot_dac_ = machine_.vga.dac();
+    if (slot_serial_ != 0 && slot_frame_ == retrace.frame && slot_dac_ == retrace.dac) return;
+    slot_frame_ = retrace.frame;
+    slot_dac_ = retrace.dac;
     ++slot_serial_;
   }
-  retraces_.fetch_add(1);
   WakeWindow();
 }
 
@@ -280,11 +271,7 @@ void SdlHost::Halt() {
     wake_.wait_until(lock, WallTime(edge), [&] { return tick_serial_.load() != seen; });
   }
   if (ClocksAt(Clock::now()) < edge) return;  // woken by a tick
-  machine_.set_video_time(edge);
-  if (const auto n = machine_.vga.GraphicsRetraceAt(edge)) {
-    trace_.Frame(machine_.ticks(), *n, machine_.vga.frame(), machine_.vga.dac());
-    PostFrame();
-  }
+  timeline_.ReachEdge(edge);
 }
 
 void SdlHost::HandleEvent(const SDL_Event& event, SdlWindow& window) {
@@ -338,18 +325,24 @@ int SdlHost::Run(const std::function<int()>& play) {
   }
   show.join();
   window.Close();
-  if (options_.stats) ReportStats();
+  if (options_.stats) ReportStats(window.presenter());
   return window_failed && status == 0 ? 1 : status;
 }
 
-void SdlHost::ReportStats() const {
-  const std::uint64_t retraces = retraces_.load();
+void SdlHost::ReportStats(const std::string& presenter) const {
+  std::uint64_t pictures = 0;
+  {
+    std::lock_guard lock(slot_mutex_);
+    pictures = slot_serial_;
+  }
   std::fprintf(stderr,
-               "corvaxil: %llu retraces, %llu frames shown, %llu retraces with no new present; "
-               "sound buffer %d frames, %llu underruns\n",
-               static_cast<unsigned long long>(retraces), static_cast<unsigned long long>(frames_shown_),
-               static_cast<unsigned long long>(retraces - std::min(retraces, frames_shown_)),
-               audio_buffer_frames_, static_cast<unsigned long long>(underruns_.load()));
+               "corvaxil: %llu retraces, %llu new pictures, %llu frames shown, %llu retraces with no new present; "
+               "%s; sound buffer %d frames, %llu underruns\n",
+               static_cast<unsigned long long>(retraces_.load()), static_cast<unsigned long long>(pictures),
+               static_cast<unsigned long long>(frames_shown_),
+               static_cast<unsigned long long>(pictures - std::min(pictures, frames_shown_)),
+               presenter.empty() ? "no window" : presenter.c_str(), audio_buffer_frames_,
+               static_cast<unsigned long long>(underruns_.load()));
 }
 
 }  // namespace host

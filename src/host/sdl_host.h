@@ -16,9 +16,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
-#include "host/host_board.h"
+#include "host/program_board.h"
 #include "pc/vga.h"
 
 union SDL_Event;
@@ -27,7 +28,7 @@ namespace host {
 
 class SdlWindow;
 
-class SdlHost : public HostBoard {
+class SdlHost : public ProgramBoard {
  public:
   // Opens the display and the sound device; without a display it says so
   // and returns null.
@@ -50,11 +51,11 @@ class SdlHost : public HostBoard {
 
   SdlHost(const Options& options, output::Trace& trace, ShowWords words);
   void OnModeSet(std::uint8_t mode) override;
-  void PostFrame();
+  void ShowFrame(const pc::Retrace& retrace) override;
   void WakeWindow();
   void HandleEvent(const SDL_Event& event, SdlWindow& window);
   bool PresentNewest(SdlWindow& window);
-  void ReportStats() const;
+  void ReportStats(const std::string& presenter) const;
 
   bool OpenAudio();
   static void AudioCallback(void* self, std::uint8_t* stream, int bytes);
@@ -75,7 +76,6 @@ class SdlHost : public HostBoard {
 
   std::uint32_t audio_ = 0;  // SDL audio device
   int audio_buffer_frames_ = 0;
-  std::uint64_t audio_frames_ = 0;
   Clock::time_point audio_epoch_;
   std::uint64_t audio_epoch_frames_ = 0;
   bool audio_started_ = false;
@@ -83,7 +83,7 @@ class SdlHost : public HostBoard {
   std::atomic<bool> timer_running_{false};
 
   // The newest finished frame, from the show's thread to the window's.
-  std::mutex slot_mutex_;
+  mutable std::mutex slot_mutex_;
   pc::FrameBuffer slot_frame_{};
   pc::DacPalette slot_dac_{};
   std::uint64_t slot_serial_ = 0;

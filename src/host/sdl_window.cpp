@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "host/picture_layout.h"
 #include "output/png_writer.h"
@@ -14,6 +15,35 @@ namespace {
 constexpr const char* kWindowTitle = "CoRVaXiL";
 constexpr int kWindowBaseWidth = 320;
 constexpr int kWindowBaseHeight = 240;
+
+// A GPU shows itself as a device node: Mesa's and the others' under
+// /dev/dri, the proprietary NVIDIA driver's beside them.
+bool MayHaveGpu() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidia0", error)) return true;
+  return !std::filesystem::is_empty("/dev/dri", error) && !error;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  // Vertical sync where the driver has it; without, presents are immediate.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+// The renderer's name, with the OpenGL driver's own where it is OpenGL.
+std::string RendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "unknown";
+  std::string name = info.name;
+  if (!name.starts_with("opengl")) return name;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* gl = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  if (gl != nullptr) name += std::string(" on ") + reinterpret_cast<const char*>(gl);
+  return name;
+}
+
 }  // namespace
 
 std::string ScreenshotName(std::int64_t unix_milliseconds) {
@@ -29,29 +59,61 @@ std::string ScreenshotName(std::int64_t unix_milliseconds) {
 
 bool SdlWindow::Open() {
   if (window_ != nullptr) return true;
+  // A window surface goes straight to the window system, not through a
+  // texture of another renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kWindowBaseWidth * options_.scale, kWindowBaseHeight * options_.scale, flags);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kWindowBaseWidth, kWindowBaseHeight);
-  // Vertical sync where the driver has it; without, presents are immediate.
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
+  if (!OpenRenderer()) {
     Close();
     return false;
   }
-  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
-                              pc::kScreenHeight);
-  if (screen_ == nullptr) {
-    Close();
-    return false;
-  }
-  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   frame_.fill(0);
   dac_.fill(0);
   Draw();
+  return true;
+}
+
+bool SdlWindow::OpenRenderer() {
+  // Without a GPU device OpenGL would run on the processor too; asking it
+  // so would load it, and it alone takes more memory than the whole show.
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && !MayHaveGpu() && UseSurface("no GPU device")) return true;
+  renderer_ = CreateRenderer(window_);
+  if (renderer_ == nullptr) return false;
+  if (UseSurfaceIfSoftware()) return true;
+  if (renderer_ == nullptr) renderer_ = CreateRenderer(window_);
+  if (renderer_ == nullptr) return false;
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
+                              pc::kScreenHeight);
+  if (screen_ == nullptr) return false;
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  return true;
+}
+
+// Where the renderer draws on the processor, our scaler does the same work
+// for less and sends only what changed; it needs a 32-bit window surface.
+// Leaves the texture path's renderer in place, or none to be made again.
+bool SdlWindow::UseSurfaceIfSoftware() {
+  const std::string name = RendererName(renderer_);
+  presenter_ = "texture presenter on " + name;
+  const bool software = name == "software" || name.find("llvmpipe") != std::string::npos ||
+                        name.find("softpipe") != std::string::npos;
+  if (!software) return false;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  return UseSurface("in place of " + name);
+}
+
+bool SdlWindow::UseSurface(const std::string& why) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+  surface_ = surface;
+  surface_width_ = surface_height_ = 0;  // the first draw paints it whole
+  presenter_ = "surface presenter, " + why;
   return true;
 }
 
@@ -62,6 +124,7 @@ void SdlWindow::Close() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   prescaled_ = nullptr;
   screen_ = nullptr;
+  surface_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
   prescale_width_ = prescale_height_ = 0;
@@ -85,15 +148,44 @@ bool SdlWindow::MakePrescaled() {
 }
 
 void SdlWindow::Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
-  // The scenes draw at 25 frames a second against 70 retraces: a retrace
-  // that brings the same picture leaves the window as it is.
-  if (frame == frame_ && dac == dac_) return;
   frame_ = frame;
   dac_ = dac;
   Draw();
 }
 
 void SdlWindow::Draw() {
+  if (surface_ != nullptr) {
+    DrawSurface();
+  } else {
+    DrawTextures();
+  }
+}
+
+void SdlWindow::DrawSurface() {
+  // After a resize SDL makes the surface anew; the scaler then paints it whole.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    scaler_.Resize(surface->w, surface->h);
+  }
+  PictureScaler::Colours colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = SDL_MapRGB(surface->format, output::DacTo8Bit(dac_[3 * i]), output::DacTo8Bit(dac_[3 * i + 1]),
+                            output::DacTo8Bit(dac_[3 * i + 2]));
+  }
+  const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const Rect r = scaler_.Draw(frame_, colours, black, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (r.width == 0) return;
+  const SDL_Rect changed{r.x, r.y, r.width, r.height};
+  SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+}
+
+void SdlWindow::DrawTextures() {
   if (renderer_ == nullptr) return;
   void* pixels = nullptr;
   int pitch = 0;
@@ -140,8 +232,10 @@ void SdlWindow::SaveScreenshot() {
 
 void SdlWindow::Handle(const SDL_Event& event) {
   if (window_ == nullptr) return;
-  if (event.type == SDL_WINDOWEVENT &&
-      (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && surface_ != nullptr) {
+    SDL_UpdateWindowSurface(window_);  // the surface still holds the picture
+  } else if (event.type == SDL_WINDOWEVENT &&
+             (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
     Draw();
   } else if (event.type == SDL_RENDER_TARGETS_RESET) {
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);

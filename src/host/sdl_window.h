@@ -1,15 +1,22 @@
 // The window of the real-time host, driven from the main thread only.
-// Pipeline: the newest finished frame (indices and DAC) becomes ARGB in a
-// 320x200 texture, which is drawn with nearest neighbour into a texture
-// enlarged by whole factors, which is drawn with linear filtering into the
-// 4:3 picture rectangle of the window. Presentation waits for the
-// display's vertical sync where the driver offers it; only this thread
-// waits, never the show or the sound.
+// Two ways to put the newest finished frame (indices and DAC) on show,
+// chosen by the renderer SDL finds:
+// - on a GPU, the texture path: the frame becomes ARGB in a 320x200
+//   texture, drawn with nearest neighbour into a texture enlarged by whole
+//   factors, drawn with linear filtering into the 4:3 picture rectangle;
+//   presentation waits for vertical sync where the driver offers it;
+// - where rendering is done on the processor anyway (SDL's software
+//   renderer, or OpenGL on Mesa's llvmpipe or softpipe), the surface path:
+//   our own scaler draws the same picture straight into the window's
+//   pixels, and only the part that changed is sent to the screen.
+// Only this thread waits, never the show or the sound.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include "host/picture_layout.h"
 
 #include "host/options.h"
 #include "pc/board.h"
@@ -18,6 +25,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace host {
@@ -34,13 +42,20 @@ class SdlWindow {
   bool is_open() const { return window_ != nullptr; }
 
   void Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
+  // Which path draws, and on which renderer, for --stats.
+  const std::string& presenter() const { return presenter_; }
   // The window's own keys (full screen, screenshot) and its resizes.
   void Handle(const SDL_Event& event);
 
  private:
+  bool OpenRenderer();
+  bool UseSurfaceIfSoftware();
+  bool UseSurface(const std::string& why);
   void ToggleFullscreen();
   void SaveScreenshot();
   void Draw();
+  void DrawTextures();
+  void DrawSurface();
   bool MakePrescaled();
 
   const Options& options_;
@@ -50,6 +65,11 @@ class SdlWindow {
   SDL_Texture* prescaled_ = nullptr;  // whole-factor enlargement
   int prescale_width_ = 0;
   int prescale_height_ = 0;
+  SDL_Surface* surface_ = nullptr;  // the window's own pixels, on the surface path
+  int surface_width_ = 0;
+  int surface_height_ = 0;
+  PictureScaler scaler_;
+  std::string presenter_;
   pc::FrameBuffer frame_{};  // what is on show, for redraws and screenshots
   pc::DacPalette dac_{};
 };

@@ -163,7 +163,9 @@ void GusSetFrequency(int voice, std::uint16_t frequency_control) {
 }
 
 void GusSetVolume(int voice, std::uint8_t volume) {
-  const auto index = static_cast<std::uint16_t>(std::min<std::uint16_t>(volume, 64) * MasterVolume) >> 6;
+  constexpr std::uint16_t kFormatTop = 64;
+  std::uint16_t index = static_cast<std::uint16_t>(volume * MasterVolume) >> 6;
+  if (index >= VolumeTable.size()) index = (kFormatTop * MasterVolume) >> 6;
   const std::uint16_t word = VolumeTable[index];
   SelectVoice(voice);
   Write16(kCurrentVolume, word);

@@ -37,7 +37,8 @@ void GusStopVoice(int voice);
 void GusSetPan(int voice, std::uint8_t pan);
 void GusPanAll();
 void GusSetFrequency(int voice, std::uint16_t frequency_control);
-// Volume 0 to 64; larger values count as 64.
+// Volume 0 to 64; 65 and 66 give the table's last two entries, larger
+// values, whose index would fall past the table, count as 64.
 void GusSetVolume(int voice, std::uint8_t volume);
 // Restarts the voice on instrument index i at its current frequency and volume.
 void GusStartVoice(int voice, int instrument);

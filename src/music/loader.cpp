@@ -51,9 +51,8 @@ void LoadInstrument(std::span<const std::uint8_t> module, std::size_t i, std::ui
   SampleEnd[i] = UploadAddress;
   const std::uint16_t loop_begin = WordAt(module, header + kLoopBegin);
   LoopStart[i] = start + loop_begin;
-  // A loop that would begin at or past the sample's end plays once instead.
-  const bool looped = (ByteAt(module, header + kFlags) & kLoopFlag) != 0 && loop_begin < length;
-  LoopMode[i] = looped ? kLoopForward : 0x00;
+  // A loop beginning at or past the sample's end plays on in card memory.
+  LoopMode[i] = (ByteAt(module, header + kFlags) & kLoopFlag) != 0 ? kLoopForward : 0x00;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ extern std::span<const std::uint8_t> ModuleImage;
 
 extern std::array<std::uint16_t, kMaxOrders> OrderTable;
 extern std::array<std::uint16_t, kMaxPatterns> PatternTable;
-// Instruments loaded, at most kMaxInstruments; notes naming others start nothing.
+// Instruments loaded, at most kMaxInstruments; the entries past them stay 0.
 extern int InstrumentCount;
 
 // Per instrument, by instrument number - 1.

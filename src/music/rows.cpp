@@ -83,8 +83,10 @@ std::uint16_t DecodeRow(std::span<const std::uint8_t> pattern, std::uint16_t pos
       ChannelInfo[static_cast<std::size_t>(channel)] = row.Next();
     }
 
-    // Instrument 0 (none given) and numbers past the loaded ones start nothing.
-    const bool starts = has_note && instrument >= 1 && instrument <= InstrumentCount;
+    // Instrument 0 (none given) and numbers past the tables start nothing;
+    // those past the loaded ones play their empty entries, which silences
+    // the voice.
+    const bool starts = has_note && instrument >= 1 && instrument <= kMaxInstruments;
     if (volume) {
       GusSetVolume(channel, *volume);
     } else if (starts) {

@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "output/dac_levels.h"
 #include "pc/board.h"
 #include "pc/vga.h"
 
 namespace output {
-
-// The 6-bit DAC level as an 8-bit channel value.
-inline std::uint8_t DacTo8Bit(std::uint8_t level) {
-  return static_cast<std::uint8_t>((level << 2) | (level >> 4));
-}
 
 // The 256 colours of the DAC as 0xAARRGGBB.
 std::array<std::uint32_t, 256> DacToArgb(const pc::DacPalette& dac);

@@ -1,19 +1,16 @@
 #include "output/trace.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 
+#include "output/crc32.h"
+
 namespace output {
 
 std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, frame.data(), static_cast<uInt>(frame.size()));
-  crc = crc32(crc, dac.data(), static_cast<uInt>(dac.size()));
-  return static_cast<std::uint32_t>(crc);
+  return Crc32(Crc32(0, frame), dac);
 }
 
 bool Trace::Open(const std::string& path) {
@@ -27,14 +24,19 @@ const std::string& Trace::problem() const {
 }
 
 void Trace::Line(const char* format, ...) {
-  if (!file_) return;
+  if (!enabled()) return;
   char line[256];
   va_list args;
   va_start(args, format);
   const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  const std::size_t size = std::min(sizeof line - 1, static_cast<std::size_t>(std::max(length, 0)));
   std::lock_guard lock(mutex_);
-  file_->Write(line, std::min(sizeof line - 1, static_cast<std::size_t>(std::max(length, 0))));
+  if (file_) {
+    file_->Write(line, size);
+  } else {
+    std::fwrite(line, 1, size, stream_);
+  }
 }
 
 void Trace::Position(std::uint64_t tick, std::uint16_t position) {
@@ -47,7 +49,7 @@ void Trace::Enter(std::uint64_t tick, std::string_view routine) {
 
 void Trace::Frame(std::uint64_t tick, std::uint64_t n, const pc::FrameBuffer& frame,
                   const pc::DacPalette& dac) {
-  if (!file_) return;
+  if (!enabled()) return;
   Line("%" PRIu64 "\tframe\t%" PRIu64 "\t%08x\n", tick, n, ScreenCrc(frame, dac));
 }
 

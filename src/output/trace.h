@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,9 @@ class Trace {
   // Opens the trace; "-" is standard error. False, with the reason in
   // problem(), if the file can't be made.
   bool Open(const std::string& path);
-  bool enabled() const { return file_ != nullptr; }
+  // Writes to a stream the caller keeps open.
+  void WriteTo(std::FILE* stream) { stream_ = stream; }
+  bool enabled() const { return file_ != nullptr || stream_ != nullptr; }
   const std::string& problem() const;
 
   void Position(std::uint64_t tick, std::uint16_t position);
@@ -37,9 +40,10 @@ class Trace {
 
   std::mutex mutex_;  // the tick and the main thread both write
   std::unique_ptr<OutputFile> file_;
+  std::FILE* stream_ = nullptr;
 };
 
-// zlib's CRC-32 of the frame buffer followed by the DAC.
+// The CRC-32 of the frame buffer followed by the DAC.
 std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
 
 }  // namespace output

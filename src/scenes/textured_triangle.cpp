@@ -84,8 +84,8 @@ class TriangleFill {
     }
   }
 
-  // The object's reflections reach a few rows past the texture's top and
-  // bottom at the far ends of its rocking; those reads take the edge texel.
+  // Nothing bounds the coordinates a triangle is given (the show's object
+  // stays inside the texture); reads past its edges take the edge texel.
   static int TexelOffset(std::int32_t u, std::int32_t v) {
     const int column = std::clamp(u >> kFractionBits, 0, kLastColumn);
     const int row = std::clamp(v >> kFractionBits, 0, kLastRow);

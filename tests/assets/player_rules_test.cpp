@@ -3,9 +3,14 @@
 // a note without one. The show's timing rests on the positions this gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
+#include "music/gus.h"
+#include "music/loader.h"
+#include "music/rows.h"
+#include "pc/timing.h"
 #include "support/s3m_reader.h"
 
 namespace song_test {
@@ -17,6 +22,8 @@ constexpr int kNoInstrument = -1;
 struct Voice {
   int instrument = kNoInstrument;  // index from 0
   int volume = 0;
+  int note = 0;
+  long started = 0;  // the tick its note came on
 };
 
 class PlayerModel {
@@ -28,6 +35,7 @@ class PlayerModel {
   std::uint16_t Tick() {
     std::uint16_t position = static_cast<std::uint16_t>((orderSlot_ << 8) + row_);
     if (ordersLeft_ == 0) return position;
+    ++ticks_;
     if (++tick_ >= speed_) {
       tick_ = 0;
       if (delay_ > 0) {
@@ -52,6 +60,9 @@ class PlayerModel {
   // Called whenever a voice starts or changes volume: entry, instrument
   // index, volume.
   std::function<void(int, int, int)> onLevel;
+  // Called when a note restarts a voice, before it does: the voice as it
+  // was, the tick, the entry and the row.
+  std::function<void(int, const Voice&, long, int, int)> onRestart;
 
  private:
   void NextEntry() {
@@ -71,12 +82,17 @@ class PlayerModel {
       if (e.channel >= kChannels) continue;
       Voice& v = voices_[e.channel];
       bool note = e.note >= 0 && e.instrument != 0xFF;
+      if (note && onRestart && v.instrument != kNoInstrument) onRestart(e.channel, v, ticks_, orderSlot_ / 2, dataRow_ - 1);
       if (e.volume >= 0 && e.volume != 0xFF) {
         v.volume = e.volume;
       } else if (note) {
         v.volume = 64;
       }
-      if (note) v.instrument = e.instrument - 1;
+      if (note) {
+        v.instrument = e.instrument - 1;
+        v.note = e.note;
+        v.started = ticks_;
+      }
       if (onLevel && v.instrument != kNoInstrument) onLevel(orderSlot_ / 2, v.instrument, v.volume);
     }
     for (const auto& [channel, e] : commands) {
@@ -98,6 +114,7 @@ class PlayerModel {
   int tick_ = 0;
   int delay_ = 0;
   int dataRow_ = 0;
+  long ticks_ = 0;
   std::array<Voice, kChannels> voices_{};
 };
 
@@ -176,6 +193,50 @@ TEST(SongVoices, EveryInstrumentIsHeardInTheShow) {
   for (int i = 0; i < static_cast<int>(m.samples.size()); ++i) {
     EXPECT_GE(loudest[i], 16) << "instrument " << i + 1;
   }
+}
+
+// The card cuts a voice's old sound to the new note's start in one frame,
+// so a note may restart a voice only where the old sound has all but died
+// away: a one-shot that has ended or decayed, or a voice the composer has
+// brought to volume 0 on the row before. At each restart the old sample's
+// largest swing about the card's position there (through the player's own
+// pitch at the show's 14 voices), times its volume, stays under 1/40 of full
+// swing at volume 64; the card's volume law is below the straight line, so
+// the sound is quieter still.
+TEST(SongVoices, EveryRestartFindsItsVoiceNearSilence) {
+  constexpr double kQuiet = 0.025;
+  constexpr double kFramesPerTick = 23863.0 * pc::kAudioHz / pc::kPitHz;
+  constexpr long kReach = 4;  // bytes either side, for the card's interpolation
+  const Module& m = CommittedModule();
+  music::MixRate = music::MixRateTable[0];
+  for (std::size_t i = 0; i < m.samples.size(); ++i) music::MiddleCRate[i] = static_cast<std::uint16_t>(m.samples[i].c2spd);
+  PlayerModel player(m);
+  std::vector<std::string> loud;
+  double loudest = 0;
+  player.onRestart = [&](int channel, const Voice& v, long tick, int entry, int row) {
+    const Sample& s = m.samples[v.instrument];
+    const double step = music::NoteFrequency(static_cast<std::uint8_t>(v.note), v.instrument) / 1024.0;
+    const long at = std::lround(static_cast<double>(tick - v.started) * kFramesPerTick * step);
+    int swing = 0;
+    for (long p = at - kReach; p <= at + kReach; ++p) {
+      long i = p;
+      if (i >= s.length) {
+        if (!s.looped) break;
+        i = s.loopBegin + (i - s.loopBegin) % (s.loopEnd - s.loopBegin);
+      }
+      if (i >= 0) swing = std::max(swing, std::abs(s.data[static_cast<std::size_t>(i)] - 128));
+    }
+    const double level = swing / 128.0 * v.volume / 64.0;
+    loudest = std::max(loudest, level);
+    if (level > kQuiet) {
+      loud.push_back("entry " + std::to_string(entry) + " row " + std::to_string(row) + " channel " +
+                     std::to_string(channel) + ": " + std::to_string(level));
+    }
+  };
+  while (!player.Ended()) player.Tick();
+  music::MiddleCRate.fill(0);
+  std::printf("loudest old sound at a restart: %.4f of full swing\n", loudest);
+  EXPECT_TRUE(loud.empty()) << loud.size() << " restarts cut a sounding voice, first " << loud.front();
 }
 
 }  // namespace

@@ -190,10 +190,10 @@ TEST(Captures, FramesAreTakenBetweenTheTicksAskedAndNamedByRetrace) {
   options.frames_dir = folder.path();
   options.frames_from = 10;
   options.frames_to = 20;
-  testing_support::ShowHarness harness(options);
+  testing_support::ShowHarness harness;
   host::Captures captures(options);
   ASSERT_FALSE(captures.refusal());
-  captures.Attach(harness.board());
+  harness.board().on_frame = [&](const pc::Retrace& r) { captures.OnFrame(r); };
   gfx::SetVideoMode(0x13);
   harness.InstallTick([](std::uint64_t tick) {
     if (tick == 30) music::MusicPosition = 0x0634;

@@ -48,7 +48,7 @@ Reference RenderHeadless() {
   output::Trace trace;
   host::VirtualHost board(options, trace, {&music::MusicPosition, &music::QuitFlag});
   Reference reference;
-  board.set_frame_sink([&](const host::Retrace& r) {
+  board.set_frame_sink([&](const pc::Retrace& r) {
     reference.frames.push_back(output::ScreenToRgb(r.frame, r.dac));
     reference.crcs.push_back(output::ScreenCrc(r.frame, r.dac));
     if (reference.frames.size() == kReferenceFrames) throw Enough{};

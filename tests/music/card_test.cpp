@@ -139,8 +139,10 @@ TEST(GusSetVolume, ScalesByTheMasterVolumeAndWritesTheWordTwice) {
     std::uint8_t volume;
     std::uint16_t word;
   };
-  // 64 gives index 63; entry 64 is never chosen; past 64 counts as 64.
-  const Case cases[] = {{0, 0x1500}, {1, 0x1500}, {2, 0xA0DE}, {32, 0xE859}, {64, 0xFA38}, {65, 0xFA38}, {254, 0xFA38}};
+  // 64 gives index 63 and 66 index 64, the table's last; past 66 the index
+  // would fall past the table, and the volume counts as 64.
+  const Case cases[] = {{0, 0x1500},  {1, 0x1500},  {2, 0xA0DE},  {32, 0xE859},
+                        {64, 0xFA38}, {65, 0xFA38}, {66, 0xFA9E}, {67, 0xFA38}, {254, 0xFA38}};
   for (const Case& c : cases) {
     PlayerRig rig;
     music::GusPort = 0x220;

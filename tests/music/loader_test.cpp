@@ -144,12 +144,28 @@ TEST(LoadModuleLimits, NothingIsReadPastTheModulesEnd) {
   EXPECT_EQ(music::SampleEnd[2] - music::SampleStart[2], bytes.size() - source);
 }
 
-TEST(LoadModuleLimits, ALoopBeginningPastTheSampleEndPlaysOnce) {
-  PlayerRig rig(s3m::Write(OnePattern(
-      {{.data = Bytes(10), .loop_begin = 10, .loop_end = 10, .looped = true}, {.looped = true}})));
+// The card goes to the loop start plus the overshoot each time the voice
+// is at or past the end: a loop start past the end sends it on through
+// card memory instead of stopping it.
+TEST(LoadModule, ALoopBeginningAtOrPastTheSampleEndPlaysOnInCardMemory) {
+  s3m::Module m = OnePattern({{.data = Bytes(10), .loop_begin = 10, .loop_end = 10, .looped = true},
+                              {.data = Bytes(10, 5), .loop_begin = 30, .loop_end = 40, .looped = true},
+                              {.looped = true}});
+  m.patterns[0].rows[0].push_back({.note = s3m::kMiddleC, .instrument = 2});
+  PlayerRig rig(s3m::Write(m));
   rig.Start();
-  EXPECT_EQ(music::LoopMode[0], 0x00);
-  EXPECT_EQ(music::LoopMode[1], 0x00) << "an empty looped sample";
+  EXPECT_EQ(music::LoopMode[0], 0x08);
+  EXPECT_EQ(music::LoopStart[0], 10u);
+  EXPECT_EQ(music::LoopMode[1], 0x08);
+  EXPECT_EQ(music::LoopStart[1], 10u + 30);
+  EXPECT_EQ(music::LoopMode[2], 0x08) << "an empty looped sample";
+  EXPECT_EQ(music::LoopStart[2], 20u);
+
+  rig.Tick(6);  // the first row
+  ASSERT_EQ(rig.VoiceAddress(0, card_ports::kEndHigh), 20u);
+  rig.Render(1000);
+  EXPECT_EQ(rig.VoiceByte(0, card_ports::kControl), 0x08) << "still playing";
+  EXPECT_GT(rig.VoiceAddress(0, card_ports::kCurrentHigh), 40u);
 }
 
 TEST(LoadModuleLimits, SamplesStopAtTheEndOfCardMemory) {

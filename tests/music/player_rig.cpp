@@ -18,7 +18,7 @@ std::string Describe(const std::vector<Access>& log) {
 }
 
 PlayerRig::PlayerRig(std::vector<std::uint8_t> module, char port_key)
-    : module_(std::move(module)), board_(options_, trace_, {}) {
+    : module_(std::move(module)) {
   pc::Attach(&board_);
   music::ResetMusicState();
   board_.keys.push_back(static_cast<std::uint8_t>(port_key));

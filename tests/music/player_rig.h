@@ -1,4 +1,4 @@
-// A headless machine for the player's tests: the virtual host as the board,
+// A headless machine for the player's tests: the scripted board,
 // with a log of every port access and interrupt-flag change it sees, a
 // scripted port prompt, and helpers that start a module, tick the player
 // and read the card back.
@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/options.h"
 #include "music/startup.h"
-#include "output/trace.h"
 #include "pc/gf1.h"
 #include "support/card_ports.h"
 #include "support/show_harness.h"
@@ -28,8 +26,6 @@ std::string Describe(const std::vector<Access>& log);
 
 class LoggingBoard : public testing_support::ScriptedBoard {
  public:
-  using ScriptedBoard::ScriptedBoard;
-
   bool logging = false;
   std::vector<Access> log;
 
@@ -87,8 +83,6 @@ class PlayerRig {
 
  private:
   std::vector<std::uint8_t> module_;
-  host::Options options_;
-  output::Trace trace_;
   LoggingBoard board_;
 };
 

@@ -1,6 +1,9 @@
 // Row decoding and note triggering, seen on the card's voice registers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "music/clock.h"
 #include "music/gus.h"
 #include "music/loader.h"
@@ -29,10 +32,12 @@ TEST(DecodeRow, AppliesEachEntryToItsChannelsVoice) {
       {"note and volume", {.channel = 3, .note = 0x40, .volume = 32}, 0xE859, true},
       {"note alone plays at 64", {.channel = 3, .note = 0x40}, 0xFA38, true},
       {"volume 0xFF counts as none", {.channel = 3, .note = 0x40, .volume = 0xFF}, 0xFA38, true},
-      {"volume past 64 counts as 64", {.channel = 3, .note = 0x40, .volume = 200}, 0xFA38, true},
+      {"volume 65 gives entry 63", {.channel = 3, .note = 0x40, .volume = 65}, 0xFA38, true},
+      {"volume 66 gives entry 64", {.channel = 3, .note = 0x40, .volume = 66}, 0xFA9E, true},
+      {"volume past 66 counts as 64", {.channel = 3, .note = 0x40, .volume = 200}, 0xFA38, true},
       {"volume alone", {.channel = 3, .volume = 20}, 0xDC3B, false},
       {"instrument 0 starts nothing", {.channel = 3, .note = 0x40, .instrument = 0, .volume = 40}, 0xEE1A, false},
-      {"instrument past the loaded ones", {.channel = 3, .note = 0x40, .instrument = 2}, 0x1500, false},
+      {"instrument past the tables starts nothing", {.channel = 3, .note = 0x40, .instrument = 100}, 0x1500, false},
       {"note off is passed over whole",
        {.channel = 3, .note = s3m::kNoteOff, .volume = 30, .command = s3m::kBreak}, 0x1500, false},
       {"no note is passed over whole", {.channel = 3, .note = 0xFF, .volume = 30}, 0x1500, false},
@@ -50,6 +55,44 @@ TEST(DecodeRow, AppliesEachEntryToItsChannelsVoice) {
       EXPECT_EQ(rig.VoiceAddress(3, kEndHigh), 100u) << c.what;
     }
     EXPECT_EQ(rig.VoiceByte(2, kControl), kStopped) << c.what << ": other voices untouched";
+  }
+}
+
+// A looped note at volume 32 sounds on channel 0; the next row names
+// another instrument. One past those loaded has empty table entries: it
+// sets volume 64 (or the row's) and starts a zero-length sample at address
+// 0, which silences the voice. Instrument 0 and those past the tables'
+// 99 start nothing, and the looped note plays on.
+TEST(DecodeRow, AnInstrumentPastTheLoadedOnesSilencesTheVoice) {
+  struct Case {
+    std::uint8_t instrument;
+    std::optional<std::uint8_t> volume;
+    bool silenced;
+    std::uint16_t volume_word;
+  };
+  const Case cases[] = {
+      {2, std::nullopt, true, 0xFA38},
+      {99, 20, true, 0xDC3B},
+      {100, std::nullopt, false, 0xE859},
+      {0, std::nullopt, false, 0xE859},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.instrument});
+    const s3m::Entry next{.note = 0x50, .instrument = c.instrument, .volume = c.volume};
+    PlayerRig rig(Song(1, {PatternWith({{0, {.note = 0x40, .volume = 32}}, {1, next}})}, {0, 255}, true));
+    rig.Start();
+    rig.Tick(2);
+    EXPECT_EQ(rig.VoiceWord(0, kVolume), c.volume_word);
+    const auto out = rig.Render(600);
+    if (c.silenced) {
+      EXPECT_EQ(rig.VoiceAddress(0, kEndHigh), 0u);
+      EXPECT_EQ(rig.VoiceByte(0, kControl) & 0x01, 0x01) << "stopped";
+      EXPECT_TRUE(std::all_of(out.begin() + 2, out.end(), [](std::int16_t s) { return s == 0; }));
+    } else {
+      EXPECT_EQ(rig.VoiceWord(0, kFrequency), 194) << "the first note's pitch";
+      EXPECT_EQ(rig.VoiceByte(0, kControl), 0x08) << "still looping";
+      EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](std::int16_t s) { return s != 0; }));
+    }
   }
 }
 

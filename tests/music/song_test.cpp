@@ -30,12 +30,12 @@ struct Playback {
 Playback PlayOnTheHost(std::vector<std::uint8_t> module) {
   Playback result;
   PlayerRig rig(std::move(module));
-  rig.board().set_audio_sink([&](std::span<const std::int16_t> samples) {
+  rig.board().on_sound = [&](std::span<const std::int16_t> samples) {
     for (std::int16_t s : samples) {
       result.peak = std::max(result.peak, std::abs(int{s}));
       result.saturated += s == 32767 || s == -32768;
     }
-  });
+  };
   rig.Start();
   pc::Machine& machine = rig.board().machine();
   std::uint64_t seen = 0;

@@ -63,10 +63,10 @@ std::vector<int> Square(int half, int level) {
 }
 
 // Plays a looped 32-byte square on voice 0 and returns the left channel.
-std::vector<std::int16_t> SquareRender(std::uint16_t frequency, int frames, std::uint8_t pan = 0) {
+std::vector<std::int16_t> SquareRender(std::uint16_t frequency, int frames) {
   Synth synth;
   synth.Poke(0x1000, Square(16, 96));
-  synth.Play(0, {.start = 0x1000, .end = 0x1020, .current = 0x1000, .frequency = frequency, .pan = pan});
+  synth.Play(0, {.start = 0x1000, .end = 0x1020, .current = 0x1000, .frequency = frequency});
   return synth.Render(frames);
 }
 
@@ -111,22 +111,30 @@ TEST(Gf1Voice, VolumeWordsFollowTheStraightLineOctaveLaw) {
   EXPECT_NEAR(level(0xFA38), 100 * 256 * 419.0 / 512 * pc::Gf1::kOutputGain / 256, 2);
 }
 
-TEST(Gf1Voice, PanPositionsMirrorAboutTheCentre) {
-  for (std::uint8_t pan = 0; pan < 16; ++pan) {
-    const auto a = SquareRender(0x0400, 64, pan);
-    const auto b = SquareRender(0x0400, 64, static_cast<std::uint8_t>(15 - pan));
-    for (int f = 0; f < 64; ++f) {
-      ASSERT_EQ(Left(a, f), Right(b, f)) << int{pan} << " frame " << f;
-      ASSERT_EQ(Right(a, f), Left(b, f)) << int{pan} << " frame " << f;
+TEST(Gf1Voice, EachPanPositionGivesItsLeftAndRightLevels) {
+  // A constant full-scale sample at the loudest volume. Position p takes a
+  // log-volume offset off each side (0 at the near side, the most at 15
+  // away); position 15 silences the left altogether, 0 the right.
+  struct Levels {
+    std::uint8_t pan;
+    std::int16_t left, right;
+  };
+  const Levels table[] = {
+      {0, 30420, 0},         {1, 29646, 7947},   {2, 28872, 11757},  {3, 27979, 13989},
+      {4, 27027, 15894},     {5, 25955, 18335},  {6, 24824, 20359},  {7, 23514, 22026},
+      {8, 22026, 23514},     {9, 20359, 24824},  {10, 18335, 25955}, {11, 15894, 27027},
+      {12, 13989, 27979},    {13, 11757, 28872}, {14, 7947, 29646},  {15, 0, 30420},
+  };
+  for (const Levels& expected : table) {
+    Synth synth;
+    synth.Poke(0x10, {127, 127});
+    synth.Play(0, {.start = 0x10, .end = 0x11, .current = 0x10, .pan = expected.pan});
+    const auto out = synth.Render(4);
+    for (int f = 0; f < 4; ++f) {
+      EXPECT_EQ(Left(out, f), expected.left) << "pan " << int{expected.pan} << " frame " << f;
+      EXPECT_EQ(Right(out, f), expected.right) << "pan " << int{expected.pan} << " frame " << f;
     }
   }
-  // The player's two positions: 4 leans left, 12 leans right.
-  const auto four = SquareRender(0x0400, 1, 4);
-  const auto twelve = SquareRender(0x0400, 1, 12);
-  EXPECT_GT(Left(four, 0), Right(four, 0));
-  EXPECT_LT(Left(twelve, 0), Right(twelve, 0));
-  const auto hard_left = SquareRender(0x0400, 1, 0);
-  EXPECT_EQ(Right(hard_left, 0), 0);
 }
 
 TEST(Gf1Voice, AOneShotSampleStopsAtItsEnd) {

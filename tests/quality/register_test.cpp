@@ -1,7 +1,7 @@
 // Entries of docs/preserved.md that no other suite pins: the text pen runs
 // on past the row's end, the two glyph tables are one (a byte past "z"
 // takes a capital, one below "A" a lower-case letter) and bytes beyond both
-// draw nothing; the headless host gives up on a show that never ends.
+// draw nothing.
 #include <gtest/gtest.h>
 
 #include "gfx/planes.h"
@@ -38,17 +38,6 @@ TEST(TextPen, TheGlyphTablesLieBackToBackAndBytesBeyondBothDrawNothing) {
     EXPECT_EQ(with, as) << drawn;
     EXPECT_EQ(gfx::TextWidth(text), gfx::TextWidth(drawn)) << drawn;
   }
-}
-
-TEST(HeadlessHost, AShowStillRunningAfterFifteenMinutesEndsWithStatusOne) {
-  ShowHarness harness;
-  harness.InstallTick(ShowHarness::CountFramePeriod);
-  const int status = ShowHarness::ExitStatusOf([] {
-    for (;;) pc::Halt();
-  });
-  EXPECT_EQ(status, 1);
-  EXPECT_GE(harness.machine().ticks(), 15u * 60 * 50);
-  EXPECT_LE(harness.machine().ticks(), 15u * 60 * 50 + 2);
 }
 
 }  // namespace

@@ -97,15 +97,23 @@ TEST_F(MorphObject, TransformAtRestTurnsTheModelToFaceTheViewer) {
 
 // Over a whole cycle of rocking and morphing (lcm of 72 and 64 frames),
 // after the slide: faces keep depth bytes that the depth test can tell
-// apart from the cleared plane, and the object stays on the screen.
+// apart from the cleared plane, and the object stays on the screen. The
+// reflections stay inside the texture all the while.
 TEST_F(MorphObject, DepthBytesStayInRangeAndTheObjectFitsTheScreen) {
   scenes::SetRockingAngles();
   scenes::MorphInit();
   scenes::MorphStep(0);
   const auto& faces = assets::MeshFaces();
   int lowest = 255, highest = 0;
+  std::pair<int, int> columns{gfx::kWidth, -1}, rows{gfx::kHeight, -1};
+  auto widen = [](std::pair<int, int>& range, const scenes::VertexWords& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    range = {std::min<int>(range.first, *low), std::max<int>(range.second, *high)};
+  };
   for (int frame = 0; frame < 50 + 576; ++frame) {
     scenes::TransformVertices();
+    widen(columns, scenes::Transformed.tu);
+    widen(rows, scenes::Transformed.tv);
     for (std::size_t f = 0; f < faces.size(); f += 3) {
       const int depth = scenes::FaceDepth(faces[f], faces[f + 1], faces[f + 2]);
       lowest = std::min(lowest, depth);
@@ -122,6 +130,9 @@ TEST_F(MorphObject, DepthBytesStayInRangeAndTheObjectFitsTheScreen) {
   }
   EXPECT_GE(lowest, 37);
   EXPECT_LE(highest, 182);
+  // Columns 86 to 233 and rows 27 to 175 with the committed mesh.
+  EXPECT_TRUE(columns.first >= 0 && columns.second < gfx::kWidth && rows.first >= 0 && rows.second < gfx::kHeight)
+      << "tu " << columns.first << ".." << columns.second << ", tv " << rows.first << ".." << rows.second;
 }
 
 // The scene on the headless machine: a frame period every second tick, and

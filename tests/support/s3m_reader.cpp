@@ -1,5 +1,6 @@
 #include "support/s3m_reader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -90,6 +91,8 @@ Module ReadModule(const std::vector<std::uint8_t>& bytes) {
     s.defaultVolume = v.U8(h + 0x1C);
     s.looped = v.U8(h + 0x1F) & 1;
     s.c2spd = v.U32(h + 0x20);
+    s.fileName = v.Text(h + 0x01, 12);
+    s.fileName.erase(std::find(s.fileName.begin(), s.fileName.end(), '\0'), s.fileName.end());
     for (long k = 0; k < s.length; ++k) s.data.push_back(static_cast<std::uint8_t>(v.U8(s.offset + k)));
     m.samples.push_back(s);
   }

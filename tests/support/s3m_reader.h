@@ -18,6 +18,7 @@ struct Sample {
   long c2spd = 0;
   int defaultVolume = 0;
   long offset = 0;  // of the sample data in the file
+  std::string fileName;
   std::vector<std::uint8_t> data;
 };
 

@@ -1,6 +1,7 @@
-// A headless machine for tests: the virtual host attached as the show's
-// board with the show's state reset. The board can stand in for the user
-// (scripted keys), keep the console text, record the show's checkpoints,
+// A headless machine for tests: the machine's own board, on one clock as
+// the headless host runs it, attached with the show's state reset. The
+// board can stand in for the user (scripted keys), keep the console text,
+// record the show's checkpoints, hand on its retraces,
 // and run a scripted 50 Hz tick in place of the music player, so a test
 // drives MusicPosition, FrameFlag and QuitFlag tick by tick. Once a script
 // is installed, the show's own attempts to take the timer vector are held
@@ -10,23 +11,20 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/show.h"
-#include "host/options.h"
-#include "host/virtual_host.h"
 #include "music/clock.h"
-#include "output/trace.h"
 #include "pc/board.h"
+#include "pc/host_board.h"
 
 namespace testing_support {
 
-class ScriptedBoard : public host::VirtualHost {
+class ScriptedBoard : public pc::HostBoard {
  public:
-  using VirtualHost::VirtualHost;
-
   struct Mark {
     std::string name;
     std::uint16_t position;
@@ -38,6 +36,8 @@ class ScriptedBoard : public host::VirtualHost {
   std::vector<Mark> marks;        // checkpoints with the position they saw
   bool script_holds_timer = false;
   std::function<void(std::string_view)> on_checkpoint;  // called at each checkpoint
+  std::function<void(const pc::Retrace&)> on_frame;     // called at each graphics retrace
+  std::function<void(std::span<const std::int16_t>)> on_sound;  // the card's sound as it is rendered
 
   std::uint8_t ReadKey() override {
     if (keys.empty()) Terminate(1);
@@ -47,13 +47,22 @@ class ScriptedBoard : public host::VirtualHost {
   }
   void PrintString(std::string_view text) override { console.append(text); }
   void PrintChar(char c) override { console.push_back(c); }
+  [[noreturn]] void Terminate(int status) override { throw pc::Terminated{status}; }
   void SetVector(std::uint8_t n, pc::InterruptHandler h) override {
     if (n == pc::kTimerVector && script_holds_timer) return;
-    VirtualHost::SetVector(n, h);
+    HostBoard::SetVector(n, h);
   }
   void Checkpoint(std::string_view name) override {
     marks.push_back({std::string(name), music::MusicPosition.load(), machine_.ticks()});
     if (on_checkpoint) on_checkpoint(name);
+  }
+
+ protected:
+  void ShowFrame(const pc::Retrace& retrace) override {
+    if (on_frame) on_frame(retrace);
+  }
+  void PlaySound(std::span<const std::int16_t> stereo) override {
+    if (on_sound) on_sound(stereo);
   }
 };
 
@@ -61,8 +70,7 @@ class ShowHarness {
  public:
   using TickScript = std::function<void(std::uint64_t tick)>;
 
-  explicit ShowHarness(host::Options options = {})
-      : options_(std::move(options)), board_(options_, trace_, {}) {
+  ShowHarness() {
     pc::Attach(&board_);
     app::ResetShowState();
   }
@@ -118,8 +126,6 @@ class ShowHarness {
     return ticks;
   }
 
-  host::Options options_;
-  output::Trace trace_;
   ScriptedBoard board_;
 };
 

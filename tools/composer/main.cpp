@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "releases.h"
 #include "s3m_writer.h"
 #include "score.h"
 #include "synth.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     try {
       std::vector<std::vector<std::uint8_t>> samples;
       for (const auto& ins : song.instruments) samples.push_back(composer::RenderInstrument(ins));
+      composer::WriteReleases(song, samples);
       module = composer::WriteS3m(song, samples);
     } catch (const composer::ScoreError& e) {
       throw composer::ScoreError(score + ": " + e.what());

@@ -71,12 +71,6 @@ void WriteHeader(const Song& song, int order_count, Bytes& out) {
   if (left > 8 || right > 8) throw ScoreError("at most 8 channels on each side");
 }
 
-// A volume through its channel's fader; a sounding volume stays audible.
-int Mixed(int volume, double fader) {
-  if (volume == 0) return 0;
-  return static_cast<int>(std::clamp(std::lround(volume * fader), 1L, 64L));
-}
-
 void PackPattern(const Pattern& pattern, const std::vector<double>& mix, Bytes& out) {
   std::size_t start = out.Size();
   out.Append(0);
@@ -93,7 +87,7 @@ void PackPattern(const Pattern& pattern, const std::vector<double>& mix, Bytes& 
         out.Append(cell.note);
         out.Append(cell.instrument);
       }
-      if (volume) out.Append(Mixed(cell.volume, mix[c]));
+      if (volume) out.Append(MixedVolume(cell.volume, mix[c]));
       if (command) {
         out.Append(cell.command);
         out.Append(cell.info);
@@ -105,6 +99,11 @@ void PackPattern(const Pattern& pattern, const std::vector<double>& mix, Bytes& 
 }
 
 }  // namespace
+
+int MixedVolume(int volume, double fader) {
+  if (volume == 0) return 0;
+  return static_cast<int>(std::clamp(std::lround(volume * fader), 1L, 64L));
+}
 
 std::vector<std::uint8_t> WriteS3m(const Song& song,
                                    const std::vector<std::vector<std::uint8_t>>& samples) {
@@ -174,6 +173,9 @@ std::vector<std::uint8_t> WriteS3m(const Song& song,
     long length = static_cast<long>(samples[i].size());
     long paragraph = static_cast<long>((base + offsets[i]) / 16);
     out.U8(h + 0x00, 1);  // a sampled instrument
+    // The file name field says how many samples a period of the root holds,
+    // for whoever checks the tuning.
+    if (ins.cycle) out.Text(h + 0x01, "cycle " + std::to_string(ins.cycle));
     out.U8(h + 0x0D, static_cast<int>(paragraph >> 16));
     out.U16(h + 0x0E, static_cast<int>(paragraph & 0xFFFF));
     out.U32(h + 0x10, length);

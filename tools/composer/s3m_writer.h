@@ -8,6 +8,9 @@
 
 namespace composer {
 
+// A volume through its channel's fader; a sounding volume stays audible.
+int MixedVolume(int volume, double fader);
+
 // `samples` holds one rendered sample per instrument, in instrument order.
 std::vector<std::uint8_t> WriteS3m(const Song& song,
                                    const std::vector<std::vector<std::uint8_t>>& samples);

@@ -300,6 +300,11 @@ class Parser {
     } else if (key == "drive") {
       line.ExpectCount(1);
       ins.drive = line.Positive(1);
+    } else if (key == "echo") {
+      line.ExpectCount(2);
+      ins.echoDelay = line.Positive(1);
+      ins.echoFeedback = line.Positive(2);
+      if (ins.echoDelay == 0 || ins.echoFeedback >= 1) line.Fail("'echo' takes a delay above 0 and a feedback below 1");
     } else if (key == "layer") {
       StartLayer(line);
     } else if (layer_) {
@@ -314,8 +319,8 @@ class Parser {
     layer_ = &layer;
     layer.seed = static_cast<std::uint32_t>(instrument_->number * 7919 + instrument_->layers.size());
     const std::string& kind = line.Word(1);
-    if (kind == "sine") {
-      layer.source = Source::Sine;
+    if (kind == "sine" || kind == "square") {
+      layer.source = kind == "sine" ? Source::Sine : Source::Square;
       layer.pitch = line.SweepAt(2);
     } else if (kind == "noise") {
       layer.source = Source::Noise;
@@ -328,7 +333,7 @@ class Parser {
       layer.source = Source::Wave;
       WaveShape(line);
     } else {
-      line.Fail("unknown layer '" + kind + "': sine, noise, fm or wave");
+      line.Fail("unknown layer '" + kind + "': sine, square, noise, fm or wave");
     }
   }
 
@@ -379,11 +384,11 @@ class Parser {
       line.ExpectCount(1);
       layer.seed = static_cast<std::uint32_t>(line.Integer(1, 1, 1 << 30));
     } else if (key == "lowpass" || key == "highpass") {
-      NeedSource(line, {Source::Sine, Source::Noise});
+      NeedSource(line, {Source::Sine, Source::Square, Source::Noise});
       layer.filter = key == "lowpass" ? Filter::Lowpass : Filter::Highpass;
       layer.filterHz = line.SweepAt(1);
     } else if (key == "bandpass") {
-      NeedSource(line, {Source::Sine, Source::Noise});
+      NeedSource(line, {Source::Sine, Source::Square, Source::Noise});
       line.ExpectCount(2);
       layer.filter = Filter::Bandpass;
       layer.filterHz = {line.Positive(1), line.Positive(1), 0};
@@ -393,6 +398,10 @@ class Parser {
       if (line.Count() < 1) line.Fail("'chord' takes whole-number frequency ratios");
       layer.chord.clear();
       for (std::size_t i = 1; i <= line.Count(); ++i) layer.chord.push_back(line.Integer(i, 1, 64));
+    } else if (key == "span") {
+      NeedSource(line, {Source::Wave});
+      line.ExpectCount(1);
+      layer.span = line.Integer(1, 1, 16);
     } else if (key == "cutoff") {
       NeedSource(line, {Source::Wave});
       layer.cutoff = line.SweepAt(1);
@@ -428,7 +437,7 @@ class Parser {
       if (periodic && ins.cycle == 0) fail("a wave or fm layer needs the instrument's 'cycle'");
       // A loop that starts and ends on a period boundary starts at the centre
       // value, which is also what the card reads just past the sample's end.
-      int period = ins.cycle * layer.chord[0];
+      int period = ins.cycle * layer.chord[0] * layer.span;
       if (periodic && ins.loop && (ins.loop % period || ins.length % period)) {
         fail("a looped wave needs its length and its loop in whole periods of " +
              std::to_string(period) + " samples");

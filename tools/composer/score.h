@@ -32,20 +32,22 @@ struct Envelope {
   double sustain = 0;
 };
 
-enum class Source { Sine, Noise, Wave, Fm };
+enum class Source { Sine, Square, Noise, Wave, Fm };
 enum class Filter { None, Lowpass, Highpass, Bandpass };
 
 // One sound source of an instrument with its own filter and envelope.
 struct Layer {
   Source source = Source::Sine;
-  Sweep pitch;                     // Sine: frequency in Hz
+  Sweep pitch;                     // Sine, Square: frequency in Hz
   std::vector<double> harmonics;   // Wave: amplitude of harmonic 1, 2, ...
   std::vector<int> chord{1};       // Wave, Fm: tone frequencies as integer ratios
+  int span = 1;                    // Wave: its period is this many root periods, so
+                                   // harmonic h sounds at h / span of the root
   int fmRatio = 1;                 // Fm: modulator harmonic
   Sweep fmIndex;                   // Fm: modulation depth in radians
   Sweep cutoff{1000, 1000, 0};     // Wave: lowpass corner, in harmonics of the root
   double resonance = 0.7071;       // Wave: lowpass quality
-  Filter filter = Filter::None;    // Sine, Noise: two one-pole stages
+  Filter filter = Filter::None;    // Sine, Square, Noise: two one-pole stages
   Sweep filterHz;
   double filterHighHz = 0;         // Bandpass: the upper corner (filterHz is the lower)
   Envelope amp;
@@ -67,6 +69,8 @@ struct Instrument {
   int peak = 127;          // largest distance from the centre value 128
   double fade = 0;         // seconds of linear fade-out at the end
   double drive = 0;        // soft clipping: 0 for none; more is denser and louder
+  double echoDelay = 0;    // seconds: a feedback echo over the whole sound, for
+  double echoFeedback = 0; // room in one-shot tails
   std::vector<Layer> layers;
   int line = 0;            // where the score defines it, for messages
 };

@@ -119,7 +119,7 @@ class OnePoles {
 // A periodic layer: harmonic series (or one FM pair) per chord tone, so the
 // sum repeats exactly every `period` samples.
 double PeriodicValue(const Layer& layer, int cycle, long long n, double t) {
-  long long period = static_cast<long long>(cycle) * layer.chord[0];
+  long long period = static_cast<long long>(cycle) * layer.chord[0] * layer.span;
   double sum = 0;
   for (int tone : layer.chord) {
     if (layer.source == Source::Fm) {
@@ -132,7 +132,7 @@ double PeriodicValue(const Layer& layer, int cycle, long long n, double t) {
     for (std::size_t h = 1; h <= layer.harmonics.size(); ++h) {
       long long turns = static_cast<long long>(h) * tone;  // cycles per period
       if (2 * turns >= period) break;
-      double root_harmonic = static_cast<double>(turns) / layer.chord[0];
+      double root_harmonic = static_cast<double>(turns) / (layer.chord[0] * layer.span);
       double gain = layer.harmonics[h - 1] * LowpassGain(root_harmonic, corner, layer.resonance);
       sum += gain * SineOfTurn(turns * n, period);
     }
@@ -153,7 +153,9 @@ void AddLayer(const Instrument& ins, const Layer& layer, double scale, std::vect
     double value = 0;
     switch (layer.source) {
       case Source::Sine:
+      case Source::Square:
         value = Sine(phase);
+        if (layer.source == Source::Square) value = value < 0 ? -1 : 1;
         phase += 2 * kPi * At(layer.pitch, t) / scale;
         if (phase > 2 * kPi) phase -= 2 * kPi;
         break;
@@ -202,6 +204,11 @@ std::vector<std::uint8_t> RenderInstrument(const Instrument& ins) {
   std::vector<double> mix(ins.length, 0.0);
   for (const Layer& layer : ins.layers) AddLayer(ins, layer, scale, mix);
 
+  // The echo runs over the layers' sum, in the order of the samples.
+  const auto echo = static_cast<std::size_t>(std::lround(ins.echoDelay * scale));
+  if (echo > 0) {
+    for (std::size_t n = echo; n < mix.size(); ++n) mix[n] += ins.echoFeedback * mix[n - echo];
+  }
   double largest = Largest(mix);
   if (largest == 0) {
     throw ScoreError("instrument " + std::to_string(ins.number) + " renders as silence");

@@ -1,6 +1,7 @@
-// The morph object's mesh: a rounded shell with spiral ribs, built as rings
-// of vertices around its crown, and its morph target, the same shell with
-// its ribs turned on and a ring of ripples running over it.
+// The morph object's mesh: a scallop shell, a fan of deep ribs running out
+// from its hinge over a low dome, with two ears at the hinge; built as rings
+// of vertices around a point near the hinge. Its morph target is the same
+// shell swollen, its ribs melted into rings of growth around the hinge.
 #pragma once
 
 #include <array>
@@ -12,33 +13,32 @@ namespace mesh {
 inline constexpr int kVertexCount = 470;
 inline constexpr int kFaceCount = 790;
 
+// Every normal is this long, so the rotated normal, halved, reads the
+// reflection map at most 75 texels from its centre however the scene turns it.
+inline constexpr double kNormalLength = 150;
+
 struct ShellParameters {
-  // The outline, as the viewer sees it once the scene has turned the shell
-  // to face the screen (model units; the screen shows about 1.75 pixels a unit).
-  double half_width = 60;
-  double half_height = 44;
-  double crown_height = 32;
-  double crown_flatness = 2.4;  // exponent of the profile: higher is flatter on top
-  double back = 6;              // how far the rim sits behind the model's origin
-  // Spiral ribs that fade in away from the crown.
+  // Lengths in model units (the screen shows about 1.75 pixels a unit), in
+  // the plane the viewer sees once the scene has turned the shell to face
+  // the screen: a to the right, b upward, the hinge at the bottom.
+  double fan_radius = 62;      // hinge to the rim along the middle rib
+  double fan_half_angle = 1.15;  // radians either side of the middle rib
+  double hinge_b = -34;        // where the hinge lies
+  double ear_half_width = 30;  // the ears along the hinge
+  double ear_height = 13;      // how far the ears reach up from the hinge
+  double dome_height = 26;     // the dome's top above the rim
+  double back = 10;            // how far the rim sits behind the model's origin
   int rib_count = 9;
-  double rib_depth = 2.2;
-  double rib_twist = 2.4;     // radians the ribs turn between crown and rim
-  double rim_scallop = 0.05;  // how far the ribs push the rim out, as a share of its radius
-  // The target: ribs turned by this much, and ripples running outward.
-  double target_rib_turn = 1.6;  // radians
-  double ripple_height = 2.2;
-  double ripple_waves = 2.0;
-  // The normals' lengths set how far from its centre the reflection map is
-  // read: long on the crown, so it flows as the shell rocks, shorter toward
-  // the rim, so the steep sides stay on the map's disc.
-  double normal_length_crown = 200;
-  double normal_length_rim = 145;
-  double normal_length_falloff = 0.7;  // exponent of the radius in the blend
-  // Vertices per ring, crown to rim, after the one vertex on the crown. A
-  // disc of 790 triangles over 470 vertices has 148 of them on its rim.
+  double rib_depth = 3.0;      // half the height from groove to ridge at the rim
+  double rim_scallop = 0.035;  // how far the ridges push the rim out, as a share of the radius
+  // The target: how much higher its dome is, and its rings of growth.
+  double swell = 0.1;
+  double ring_height = 0.8;
+  double ring_count = 4;       // rings between the hinge and the rim
+  // Vertices per ring, around the ring centre outward, after the one at the
+  // centre. A disc of 790 triangles over 470 vertices has 148 on its rim.
   std::array<int, 9> ring_sizes = {6, 12, 20, 30, 42, 56, 70, 85, 148};
-  std::array<double, 9> ring_radii = {0.10, 0.21, 0.32, 0.43, 0.54, 0.65, 0.76, 0.87, 1.0};
+  std::array<double, 9> ring_radii = {0.07, 0.16, 0.26, 0.37, 0.48, 0.6, 0.72, 0.85, 1.0};
 };
 
 // Six arrays of 470: x, y, z, nx, ny, nz.
@@ -51,7 +51,11 @@ struct Mesh {
 };
 
 // Throws std::invalid_argument if the rings do not give the show's 470
-// vertices and 790 faces.
+// vertices and 790 faces, or if a vertex breaks the forms the scene relies
+// on: positions within -67..64, normals facing up (y at most -28), the
+// target within 9 units of each position and 150 of each normal, and the
+// reflection map read inside its disc at every angle of the scene's rocking
+// and every step of the morph.
 Mesh BuildMesh(const ShellParameters& parameters = {});
 
 // The committed file forms, little-endian.

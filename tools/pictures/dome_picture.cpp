@@ -18,41 +18,46 @@ constexpr double kCentreY = 99.5;
 constexpr double kRadiusX = 94.5;
 constexpr double kRadiusY = 78;
 
-constexpr std::uint64_t kSpeckleSeed = 64;
+// The object reads the map at (Xn, Yn) / 2 texels from its centre, and its
+// normals are 150 units long (tools/mesh): a normal seen edge-on reads 75
+// texels out, whichever way it turns. The picture is laid out on that circle.
+constexpr double kReach = 75;
+
+// Texel distances from the centre line: the ground, the horizon line, and
+// the sky that fades from the horizon to the zenith at the circle's edge.
+constexpr double kHorizon = 15;
+constexpr double kHorizonWidth = 2;
+constexpr std::uint64_t kGrainSeed = 64;
+
+struct HotSpot {
+  double x, y, radius;  // texels from the centre; y is above the centre line
+};
+// Two tight sun glints and a smaller one, all in the sky.
+constexpr HotSpot kHotSpots[] = {{-34, 38, 4.5}, {41, 27, 3.5}, {8, 58, 3}};
 
 double SmoothStep(double edge0, double edge1, double x) {
   const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
   return t * t * (3 - 2 * t);
 }
 
-// A soft round spot of light centred on (x, y) of the disc.
-double Spot(double u, double v, double x, double y, double size) {
-  const double du = u - x;
-  const double dv = v - y;
-  return std::exp(-(du * du + dv * dv) / (size * size));
-}
-
-// Brightness 0..1 of the disc at (u, v), -1..1 across. The lower half is
-// the mirror of the upper one, so every light sits on the centre line or
-// comes in pairs, and no term has a slope across that line.
-double Shade(double u, double v, double mottle) {
-  const double rho = std::sqrt(u * u + v * v);
-  const double dome = 0.18 + 0.22 * (1 - rho * rho);
-  // A thin bright horizon across the middle, dark ground on either side of
-  // it, and the pale sky beyond.
-  const double horizon = 0.42 * std::exp(-v * v / 0.006) * (1 - 0.5 * u * u);
-  const double ground = -0.12 * std::exp(-v * v / 0.04);
-  const double high = SmoothStep(0.2, 0.75, std::abs(v));
-  const double sky = 0.34 * high * (1 - 0.4 * u);
-  // Two tall windows, bent with the surface.
-  const double bend = u - 0.12 * u * v * v;
-  const double windows =
-      0.22 * high * (std::exp(-std::pow((bend + 0.08) / 0.05, 2)) + std::exp(-std::pow((bend - 0.1) / 0.035, 2)));
-  // The key light left of centre, a pair of softer lamps to the right.
-  const double key = 0.85 * Spot(u, v, -0.36, 0, 0.08) + 0.3 * Spot(u, v, -0.36, 0, 0.25);
-  const double lamps = 0.32 * (Spot(u, v, 0.48, -0.45, 0.12) + Spot(u, v, 0.48, 0.45, 0.12));
-  const double rim = 1 - 0.8 * SmoothStep(0.7, 1.0, rho);
-  const double value = (dome + horizon + ground + sky + windows + lamps) * rim * (1 + 0.18 * mottle) + key;
+// Brightness 0..1 at texel offset (dx, dy), dy measured up from the centre
+// line; the mirror gives the lower half, so the sky lies on both sides.
+double Shade(double dx, double dy, double cloud) {
+  const double sky_height = std::clamp((dy - kHorizon) / (kReach - kHorizon), 0.0, 1.0);
+  // Dark ground, darkest under the horizon, a little lighter toward the
+  // viewer's feet (the centre).
+  const double ground = 0.16 - 0.13 * (dy / kHorizon) * (dy / kHorizon) + 0.02 * cloud;
+  // The sky: white-hot at the horizon, deepening upward, lighter on the left.
+  const double sky = 0.97 - 0.75 * std::pow(sky_height, 0.8) - 0.06 * dx / kReach + 0.03 * cloud;
+  const double above = SmoothStep(kHorizon - 0.5, kHorizon + 0.5, dy);
+  double value = ground + (sky - ground) * above;
+  // The horizon itself: a line at the top of the ramp.
+  if (dy >= kHorizon && dy <= kHorizon + kHorizonWidth) value = 1;
+  for (const HotSpot& spot : kHotSpots) {
+    const double r = std::hypot(dx - spot.x, dy - spot.y) / spot.radius;
+    value = std::max(value, std::exp(-r * r * r));
+  }
+  // Beyond the circle the object never looks: the sky's last value carries on.
   return std::clamp(value, 0.0, 1.0);
 }
 
@@ -60,19 +65,18 @@ double Shade(double u, double v, double mottle) {
 
 assets::PlaneBytes BuildDomePlane() {
   assets::PlaneBytes plane{};
-  Rng speckle(kSpeckleSeed);
+  Rng grain(kGrainSeed);
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double u = (x - kCentreX) / kRadiusX;
       const double v = (y - kCentreY) / kRadiusY;
-      const double rr = u * u + v * v;
-      if (rr >= 1) {
+      if (u * u + v * v >= 1) {
         continue;
       }
-      const double mottle = TileFbm(x, y, 320, {8, 16, 32, 64}, kSpeckleSeed);
-      const double grain = speckle.Uniform() + speckle.Uniform() - 1;
-      const double brightness = Shade(u, v, mottle);
-      const long index = std::lround(kDomeLowest + (kDomeHighest - kDomeLowest) * brightness + 7 * grain);
+      const double cloud = TileFbm(x, y, 320, {10, 20}, kGrainSeed);
+      const double brightness = Shade(x - kCentreX, kCentreY - y, cloud);
+      const double speck = grain.Uniform() - 0.5;
+      const long index = std::lround(kDomeLowest + (kDomeHighest - kDomeLowest) * brightness + 1.5 * speck);
       plane[static_cast<std::size_t>(y * kWidth + x)] =
           static_cast<std::uint8_t>(std::clamp<long>(index, kDomeLowest, kDomeHighest));
     }

@@ -28,12 +28,13 @@ VerticalZones SheetZones(const FontLines& f) {
            {f.ascender, kCapRows + 1}}};
 }
 
-// Letters are drawn narrower than they are tall, each stretched within
-// limits to fill its rectangle: widths relative to the font's own shape.
+// Letters keep the font's shapes, set narrower than it draws them, and fill
+// their rectangle but for two clear columns on the left and two or three on
+// the right, whichever keeps the letter nearer its own width: neighbours
+// then stand four or five columns apart, whatever their side bearings.
 constexpr double kWidthFactor = 0.84;
-constexpr double kNarrowest = 0.72;
-constexpr double kWidest = 1.0;
 constexpr int kInkThreshold = 128;
+constexpr int kLeftSpare = 2;
 
 // The title logo: one word in rows 151..192, columns 5..313.
 constexpr int kLogoTop = 151;
@@ -50,7 +51,11 @@ VerticalZones LogoZones(const FontLines& f) {
            {f.cap_height, cap},
            {f.ascender, cap}}};
 }
-constexpr double kLogoEmbolden = 60;
+constexpr double kLogoEmbolden = 110;
+// An inline: a groove two pixels wide cut 3 pixels inside every edge of the
+// heavy letters, which the emboss light catches across the whole word.
+constexpr double kInlineFrom = 3;
+constexpr double kInlineTo = 5;
 
 void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   for (int y = 0; y < canvas.height; ++y) {
@@ -62,35 +67,17 @@ void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   }
 }
 
-// Ink of a glyph rectangle in its columns [left, left + ink): the font's
-// own side bearings, scaled, keep one letter off the next, and at least the
-// outer column on either side stays clear for the softening pass.
+// Ink of a glyph rectangle in its columns [left, left + ink).
 struct Fit {
   int ink_left;
   int ink_width;
 };
 
 Fit FitRun(const Run& run, int width, double sheet_scale) {
-  const double ink_units = run.ink_right - run.ink_left;
-  const double nominal = sheet_scale * kWidthFactor;
-  const double lead = std::max(1.0, run.ink_left * nominal);
-  const double tail = std::max(1.0, (run.advance - run.ink_right) * nominal);
-  double scale = (width - lead - tail) / ink_units;
-  scale = std::clamp(scale, sheet_scale * kNarrowest, sheet_scale * kWidest);
-  // Of the two nearest whole ink widths take the one whose spare columns
-  // split best in the font's proportion, so that "o" stays symmetric.
-  const int widest = std::min(width - 2, static_cast<int>(std::lround(ink_units * scale)));
-  Fit best{0, 0};
-  double best_error = 2;
-  for (const int ink : {widest, widest - 1}) {
-    const double left = (width - ink) * lead / (lead + tail);
-    const double error = std::abs(left - std::round(left));
-    if (error < best_error - 1e-9) {
-      best = {std::clamp(static_cast<int>(std::lround(left)), 1, width - ink - 1), ink};
-      best_error = error;
-    }
-  }
-  return best;
+  const double natural = (run.ink_right - run.ink_left) * sheet_scale * kWidthFactor;
+  const int wide = width - kLeftSpare - 2, narrow = width - kLeftSpare - 3;
+  const int ink = std::abs(wide - natural) <= std::abs(narrow - natural) ? wide : narrow;
+  return {kLeftSpare, std::max(1, ink)};
 }
 
 void DrawGlyph(const Typeface& typeface, const VerticalZones& zones, double sheet_scale,
@@ -129,7 +116,26 @@ void DrawLogo(const Typeface& typeface, std::string_view word, assets::PlaneByte
   const Placement placement{0, width / (run.ink_right - run.ink_left),
                             static_cast<double>(height), &zones};
   typeface.Render(run, placement, canvas);
-  Stamp(canvas, kLogoLeft, kLogoTop, plane);
+  // Distance of each inked pixel to the nearest clear one, outside the canvas
+  // counting as clear.
+  const auto clear = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= width || y >= height || canvas.at(x, y) < kInkThreshold;
+  };
+  const int reach = static_cast<int>(kInlineTo) + 1;
+  Canvas carved = canvas;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (clear(x, y)) continue;
+      double nearest = reach + 1;
+      for (int v = y - reach; v <= y + reach; ++v) {
+        for (int u = x - reach; u <= x + reach; ++u) {
+          if (clear(u, v)) nearest = std::min(nearest, std::hypot(u - x, v - y));
+        }
+      }
+      if (nearest >= kInlineFrom && nearest < kInlineTo) carved.at(x, y) = 0;
+    }
+  }
+  Stamp(carved, kLogoLeft, kLogoTop, plane);
 }
 
 }  // namespace

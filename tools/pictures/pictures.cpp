@@ -51,7 +51,7 @@ DataFile File(std::string name, const Bytes& bytes) {
 
 }  // namespace
 
-Sources DefaultSources() { return {CORVAXIL_PICTURE_FONT, CORVAXIL_PICTURE_PALETTES}; }
+Sources DefaultSources() { return {CORVAXIL_DISPLAY_FONT, CORVAXIL_PICTURE_PALETTES}; }
 
 std::vector<DataFile> MakePictures(const Sources& sources) {
   const Typeface typeface(sources.font_path);

@@ -16,10 +16,16 @@ constexpr int kWidth = 320;
 // rows outwards and columns round the turn, so turned this way the name
 // reads clockwise with the letters standing on the inner edge, upright at
 // the top. The ring stretches the columns a lot: the letters are set narrow.
+// The letters keep 5 rows and columns clear on every side for a faint glow:
+// their tops then stay 5 pixels inside the ring's window, and the ring's
+// blur has room to soften them before the window's edge.
 constexpr int kNameLeft = 8;
 constexpr int kNameTop = 9;
 constexpr int kNameWidth = 170;
 constexpr int kNameHeight = 42;
+constexpr int kNameGlow = 5;
+constexpr double kGlowReach = 7.5;  // the glow fades to nothing this far from the ink
+constexpr double kGlowPeak = 60;
 
 // The bright flare: an elliptical glow, rows 43..81 by columns 246..287.
 struct Box {
@@ -41,8 +47,15 @@ constexpr std::uint64_t kMarbleSeed = 1997;
 struct Vortex {
   double x, y, radius, turn;  // turn in radians at the centre
 };
-constexpr std::array<Vortex, 4> kVortices{{
-    {22, 26, 30, 3.2}, {66, 58, 34, -3.6}, {70, 12, 20, 2.2}, {16, 74, 22, -2.4}}};
+// Seven eddies of mixed size, turning either way by different amounts, at
+// places that make no grid when the tile repeats.
+constexpr std::array<Vortex, 7> kVortices{{{17, 23, 31, 3.4},
+                                           {63, 61, 24, -2.6},
+                                           {71, 9, 13, 4.2},
+                                           {28, 71, 18, -4.8},
+                                           {49, 34, 10, 2.0},
+                                           {84, 41, 16, -1.5},
+                                           {7, 50, 9, 3.0}}};
 
 std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
   return plane[static_cast<std::size_t>(y * kWidth + x)];
@@ -51,14 +64,31 @@ std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
 void DrawName(const Typeface& typeface, std::string_view name, assets::PlaneBytes& plane) {
   const Run run = typeface.Layout(name);
   const FontLines lines = typeface.Lines();
-  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, kNameHeight}}};
+  const int letters_height = kNameHeight - 2 * kNameGlow;
+  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, static_cast<double>(letters_height)}}};
   Canvas canvas(kNameWidth, kNameHeight);
-  const Placement placement{0, kNameWidth / (run.ink_right - run.ink_left),
-                            static_cast<double>(kNameHeight), &zones};
+  const Placement placement{kNameGlow, (kNameWidth - 2 * kNameGlow) / (run.ink_right - run.ink_left),
+                            static_cast<double>(kNameHeight - kNameGlow), &zones};
   typeface.Render(run, placement, canvas);
+  // The glow: around every inked pixel, fading with the distance.
+  Canvas glow(kNameWidth, kNameHeight);
+  const int reach = static_cast<int>(kGlowReach);
   for (int y = 0; y < kNameHeight; ++y) {
     for (int x = 0; x < kNameWidth; ++x) {
-      At(plane, kNameLeft + kNameWidth - 1 - x, kNameTop + kNameHeight - 1 - y) = canvas.at(x, y);
+      if (canvas.at(x, y) < 128) continue;
+      for (int v = std::max(0, y - reach); v <= std::min(kNameHeight - 1, y + reach); ++v) {
+        for (int u = std::max(0, x - reach); u <= std::min(kNameWidth - 1, x + reach); ++u) {
+          const double fade = std::max(0.0, 1 - std::hypot(u - x, v - y) / kGlowReach);
+          const auto value = static_cast<std::uint8_t>(std::lround(kGlowPeak * fade * fade));
+          glow.at(u, v) = std::max(glow.at(u, v), value);
+        }
+      }
+    }
+  }
+  for (int y = 0; y < kNameHeight; ++y) {
+    for (int x = 0; x < kNameWidth; ++x) {
+      At(plane, kNameLeft + kNameWidth - 1 - x, kNameTop + kNameHeight - 1 - y) =
+          std::max(canvas.at(x, y), glow.at(x, y));
     }
   }
 }
@@ -124,14 +154,17 @@ double Marble(double x, double y) {
     }
   }
   const double period = kTileSize;
-  const double wx = x + 7 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 1);
-  const double wy = y + 7 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 2);
-  const double phase = 2 * std::numbers::pi * (2 * wx + wy) / period +
-                       3 * TileFbm(wx, wy, period, {3, 5, 10}, kMarbleSeed + 3);
-  const double bands = 0.5 + 0.5 * std::sin(phase);
-  const double vein = std::pow(1 - std::abs(std::sin(phase)), 7);
+  const double wx = x + 6 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 1);
+  const double wy = y + 6 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 2);
+  // Broad bands of light and shade, and thin veins that cross them.
+  const double band_phase = 2 * std::numbers::pi * (2 * wx + wy) / period +
+                            2.5 * TileFbm(wx, wy, period, {3, 5, 10}, kMarbleSeed + 3);
+  const double vein_phase = 2 * std::numbers::pi * (wx - 3 * wy) / period +
+                            3 * TileFbm(wx, wy, period, {2, 4, 8}, kMarbleSeed + 5);
+  const double bands = 0.5 + 0.5 * std::sin(band_phase);
+  const double vein = std::pow(1 - std::abs(std::sin(vein_phase)), 5);
   const double cloud = TileFbm(x, y, period, {3, 6, 15}, kMarbleSeed + 4);
-  return 0.2 + 0.6 * std::pow(bands, 1.6) - 0.25 * vein + 0.2 * cloud;
+  return 0.5 * std::pow(bands, 0.9) + 0.15 * cloud + 0.7 * vein;
 }
 
 void DrawTile(assets::PlaneBytes& plane) {
@@ -146,12 +179,18 @@ void DrawTile(assets::PlaneBytes& plane) {
       marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
     }
   }
-  const auto [low, high] = std::minmax_element(marble.begin(), marble.end());
-  const double scale = (kTileHigh - kTileLow) / (*high - *low);
+  // The darkest and the brightest half per cent clip to the range's ends,
+  // so the veins reach the top and a few hollows the bottom; the curve lifts
+  // the middle tones off the floor.
+  std::array<double, kTileSize * kTileSize> sorted = marble;
+  std::sort(sorted.begin(), sorted.end());
+  const double low = sorted[sorted.size() / 200];
+  const double high = sorted[sorted.size() - 1 - sorted.size() / 200];
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      const double m = marble[static_cast<std::size_t>(y * kTileSize + x)];
-      At(plane, x, kTileTop + y) = static_cast<std::uint8_t>(std::lround(kTileLow + (m - *low) * scale));
+      const double m = std::pow(
+          std::clamp((marble[static_cast<std::size_t>(y * kTileSize + x)] - low) / (high - low), 0.0, 1.0), 0.8);
+      At(plane, x, kTileTop + y) = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
     }
   }
 }

@@ -95,6 +95,28 @@ TEST(SongComposer, WritesASmallScore) {
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 0);
 }
 
+// A looped note still sounds when the next one restarts its voice, so the
+// row before gets volume 0; a one-shot that has ended needs nothing.
+TEST(SongComposer, ReleasesAVoiceBeforeANoteRestartsIt) {
+  std::string text = kFixture;
+  text.replace(text.find("02 ... .. 00 ..."), 16, "04 C-4 01 64 ... | C-4 02 64 ...\n08 C-4 01 64 ... | C-4 02 64 ...");
+  text.replace(text.find("pattern 0"), 9, "instrument 2 \"tick\"\n  rate 8363\n  length 16\n  layer noise\npattern 0");
+  fs::path score = WorkDir() / "release.score", output = WorkDir() / "release.s3m";
+  WriteText(score, text);
+  Outcome run = Compose(score, output);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  Module m = ReadModule(ReadFileBytes(output.string()));
+  auto volume_at = [&](int row, int channel) {
+    for (const Entry& e : m.patterns[0].rows[row]) {
+      if (e.channel == channel) return e.volume;
+    }
+    return -1;
+  };
+  EXPECT_EQ(volume_at(3, 0), 0);
+  EXPECT_EQ(volume_at(7, 0), 0);
+  EXPECT_EQ(volume_at(7, 1), -1);  // the short one-shot has ended
+}
+
 struct BadScore {
   const char* what;
   const char* find;     // text of the fixture to replace
@@ -118,6 +140,11 @@ const BadScore kBadScores[] = {
      "'lowpass' does not apply to this kind of layer"},
     {"negative frequency", "layer wave square", "layer sine -40", "'-40' must not be negative"},
     {"unclosed quote", "title \"fixture\"", "title \"fixture", "line 1: unclosed quote"},
+    {"echo that grows", "  loop 32\n", "  loop 32\n  echo 0.01 1\n", "'echo' takes a delay above 0 and a feedback below 1"},
+    {"span for a noise", "layer wave square", "layer noise\n  span 2", "'span' does not apply to this kind of layer"},
+    {"loop off a span", "layer wave square", "layer wave square\n  span 3", "whole periods of 96 samples"},
+    {"restart on the next row", "02 ... .. 00 ...", "01 C-4 01 64 ...",
+     "pattern 0 row 1 channel 0: the note cuts the one on the row before while it still sounds"},
     {"file too small", "channels L R", "channels L R\nfilesize 100", "more than the 100 of 'filesize'"},
 };
 

@@ -1,4 +1,5 @@
-// The committed mesh files: their form, and that the generator makes them.
+// The committed mesh files: their form, that the generator makes them, and
+// that the scene reads the reflection map only inside its disc.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,8 +9,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/show.h"
 #include "assets/assets.h"
+#include "gfx/planes.h"
+#include "gfx/sine.h"
 #include "mesh_generator.h"
+#include "scenes/morph_object.h"
 
 namespace {
 
@@ -66,6 +71,34 @@ TEST(MeshFiles, VerticesAndTargetKeepTheirRanges) {
   for (std::size_t i = 0; i < mesh.size(); ++i) {
     const int limit = i < 3 * kN ? 9 : 150;
     EXPECT_LE(std::abs(target[i] - mesh[i]), limit) << "word " << i;
+  }
+}
+
+// The scene's own transform over 576 frames, where every rocking angle (a
+// 72-frame period) meets every morph step (a 64-frame cycle): each vertex
+// reads a texel of the disc, never the black outside, and every face's
+// depth byte is non-zero.
+TEST(MeshFiles, EveryNormalReadsTheReflectionMapInsideItsDisc) {
+  app::ResetShowState();
+  gfx::BuildSineTable();
+  gfx::PlaneF = assets::PlaneFStart();
+  gfx::MirrorLowerHalf();
+  scenes::SetRockingAngles();
+  scenes::MorphInit();
+  scenes::MorphStep(0);
+  const auto& faces = assets::MeshFaces();
+  for (int frame = 0; frame < 576; ++frame) {
+    scenes::TransformVertices();
+    for (int k = 0; k < kN; ++k) {
+      const int tu = scenes::Transformed.tu[k], tv = scenes::Transformed.tv[k];
+      ASSERT_TRUE(tu >= 0 && tu < 320 && tv >= 0 && tv < 200) << "frame " << frame << ", vertex " << k;
+      ASSERT_NE(gfx::PlaneF[static_cast<std::size_t>(tv * 320 + tu)], 0) << "frame " << frame << ", vertex " << k;
+    }
+    for (std::size_t f = 0; f < faces.size(); f += 3) {
+      ASSERT_NE(scenes::FaceDepth(faces[f], faces[f + 1], faces[f + 2]), 0) << "frame " << frame << ", face " << f / 3;
+    }
+    scenes::MorphSchedule();
+    scenes::AdvanceMotion();
   }
 }
 

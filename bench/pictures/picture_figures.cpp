@@ -1,0 +1,311 @@
+// picture_figures FRAMES_DIR TRACE: the figures of the show's pictures.
+//
+// Frames are the PNGs of `corvaxil --headless --frames`, named by retrace;
+// the trace's `enter` lines say which scene each retrace belongs to and its
+// `frame` lines give the retrace's tick and CRC (a retrace that repeats the
+// one before it is skipped). Scenes without frames in FRAMES_DIR are left out.
+//
+// - Morph object: every pixel of the scene's frames is black (the texture's
+//   outside), the background (colours 192..255 of the object palette) or the
+//   object. Black pixels can only come from the object: the background has
+//   none once the first frame is shown. The object's pixels are turned back
+//   into palette indices through the palette.
+// - Light tunnel runs: brightness of a pixel is its brightest channel over
+//   full scale; per frame, the value that the brightest 2 % reach and the one
+//   the darkest 10 % stay under.
+// - Texts: every text the show draws, set with the glyph tables on the
+//   glyph sheet as the show prepares it; the gap between neighbouring letters
+//   is the count of empty columns between their visible pixels.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/assets.h"
+#include "assets/tables.h"
+#include "assets/texts.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kPixels = kWidth * kHeight;
+
+struct Retrace {
+  std::uint64_t index;
+  std::uint64_t tick;
+  std::uint16_t position;
+};
+
+struct Scene {
+  std::string name;
+  std::uint64_t first_tick;
+  std::uint64_t end_tick;  // exclusive
+  std::vector<Retrace> retraces;  // new pictures only
+};
+
+std::vector<Scene> ReadTrace(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Scene> scenes;
+  std::string line, last_crc;
+  std::uint16_t position = 0;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::uint64_t tick = 0;
+    std::string kind;
+    fields >> tick >> kind;
+    if (kind == "enter") {
+      std::string name;
+      fields >> name;
+      if (!scenes.empty()) scenes.back().end_tick = tick;
+      scenes.push_back({name, tick, ~0ull, {}});
+    } else if (kind == "pos") {
+      std::string hex;
+      fields >> hex;
+      position = static_cast<std::uint16_t>(std::stoul(hex, nullptr, 16));
+    } else if (kind == "frame" && !scenes.empty()) {
+      std::uint64_t index = 0;
+      std::string crc;
+      fields >> index >> crc;
+      if (crc != last_crc) scenes.back().retraces.push_back({index, tick, position});
+      last_crc = crc;
+    } else if (kind == "end" && !scenes.empty()) {
+      scenes.back().end_tick = tick;
+    }
+  }
+  return scenes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  if (image.width != kWidth || image.height != kHeight) {
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return std::nullopt;
+  return rgb;
+}
+
+std::string FramePath(const std::string& dir, std::uint64_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(index));
+  return dir + name;
+}
+
+// A frame's 8-bit channels back to the DAC's 6-bit levels, one key a pixel.
+int LevelKey(const std::uint8_t* rgb) { return (rgb[0] >> 2) << 12 | (rgb[1] >> 2) << 6 | (rgb[2] >> 2); }
+int EntryKey(const assets::PaletteBytes& p, int e) { return p[3 * e] << 12 | p[3 * e + 1] << 6 | p[3 * e + 2]; }
+
+template <typename T>
+T Percentile(std::vector<T> values, double share) {
+  if (values.empty()) return T{};
+  const auto k = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(k), values.end());
+  return values[k];
+}
+
+void MorphObject(const std::string& dir, const Scene& scene) {
+  const assets::PaletteBytes& palette = assets::ObjectPalette();
+  // Object colours: the mean of the ramp entries that show that colour; a
+  // colour that the background ramp also shows is taken for background.
+  std::map<int, std::pair<double, int>> ramp;
+  for (int e = 11; e <= 182; ++e) {
+    auto& [sum, count] = ramp[EntryKey(palette, e)];
+    sum += e;
+    ++count;
+  }
+  for (int e = 192; e <= 255; ++e) ramp.erase(EntryKey(palette, e));
+  std::map<int, double> index_of;
+  for (const auto& [key, sum_count] : ramp) {
+    if (key != 0) index_of[key] = sum_count.first / sum_count.second;
+  }
+
+  int frames = 0, frames_with_black = 0, worst_black = 0;
+  std::uint64_t worst_frame = 0;
+  std::vector<double> low, high, bright_share;
+  for (const Retrace& r : scene.retraces) {
+    const auto rgb = ReadPng(FramePath(dir, r.index));
+    if (!rgb) continue;
+    int black = 0, background = 0;
+    std::vector<double> indices;
+    for (int i = 0; i < kPixels; ++i) {
+      const int key = LevelKey(&(*rgb)[3 * static_cast<std::size_t>(i)]);
+      if (key == 0) {
+        ++black;
+      } else if (const auto found = index_of.find(key); found != index_of.end()) {
+        indices.push_back(found->second);
+      } else {
+        ++background;
+      }
+    }
+    if (background == 0) continue;  // the first frame, on black
+    ++frames;
+    if (black >= 5) ++frames_with_black;
+    if (black > worst_black) {
+      worst_black = black;
+      worst_frame = r.index;
+    }
+    if (indices.size() < 2000) continue;  // the object still sliding in
+    low.push_back(Percentile(indices, 0.05));
+    high.push_back(Percentile(indices, 0.95));
+    bright_share.push_back(100.0 * static_cast<double>(std::count_if(indices.begin(), indices.end(),
+                                                                     [](double v) { return v >= 165; })) /
+                           static_cast<double>(indices.size()));
+  }
+  std::printf("Morph object: %d frames\n", frames);
+  if (worst_black == 0) {
+    std::printf("  black pixels inside the object: none in any frame   target 0 in every frame\n");
+  } else {
+    std::printf("  black pixels inside the object: most %d (frame %06llu), frames with 5 or more: %d"
+                "   target 0 in every frame\n",
+                worst_black, static_cast<unsigned long long>(worst_frame), frames_with_black);
+  }
+  std::printf("  object indices in a typical frame (median of %zu frames with the object in view):\n",
+              low.size());
+  std::printf("    5th percentile %.0f, 95th percentile %.0f   target at most 25 and at least 165\n",
+              Percentile(low, 0.5), Percentile(high, 0.5));
+  std::printf("    share at 165 or above %.1f %%   target at least 5 %%\n", Percentile(bright_share, 0.5));
+}
+
+void LightTunnel(const std::string& dir, const Scene& scene, int run, std::uint16_t fade_position) {
+  struct Half {
+    std::vector<double> top, bottom;
+  } halves[2];
+  std::vector<int> brightness(kPixels);
+  for (const Retrace& r : scene.retraces) {
+    const auto rgb = ReadPng(FramePath(dir, r.index));
+    if (!rgb) continue;
+    for (int i = 0; i < kPixels; ++i) {
+      const std::uint8_t* p = &(*rgb)[3 * static_cast<std::size_t>(i)];
+      brightness[static_cast<std::size_t>(i)] = std::max({p[0], p[1], p[2]});
+    }
+    Half& half = halves[r.position > fade_position ? 1 : 0];
+    half.top.push_back(Percentile(brightness, 0.98) / 2.55);
+    half.bottom.push_back(Percentile(brightness, 0.10) / 2.55);
+  }
+  std::vector<double> top = halves[0].top, bottom = halves[0].bottom;
+  top.insert(top.end(), halves[1].top.begin(), halves[1].top.end());
+  bottom.insert(bottom.end(), halves[1].bottom.begin(), halves[1].bottom.end());
+  if (top.empty()) return;
+  std::printf("Light tunnel run %d: %zu frames (violet %zu, amber %zu)\n", run, top.size(), halves[0].top.size(),
+              halves[1].top.size());
+  std::printf("  brightest 2 %% reach %.0f %% (violet %.0f, amber %.0f)   target at least 80 %%\n",
+              Percentile(top, 0.5), Percentile(halves[0].top, 0.5), Percentile(halves[1].top, 0.5));
+  std::printf("  darkest 10 %% under %.0f %% (violet %.0f, amber %.0f)   target below 20 %%\n",
+              Percentile(bottom, 0.5), Percentile(halves[0].bottom, 0.5), Percentile(halves[1].bottom, 0.5));
+}
+
+// The glyph sheet as the show prepares it at start: every empty pixel takes
+// the mean of its eight neighbours, so letters gain a soft edge.
+assets::PlaneBytes PreparedSheet() {
+  const assets::PlaneBytes& carried = assets::PlaneAStart();
+  const auto at = [&](int i) { return i >= 0 && i < kPixels ? carried[static_cast<std::size_t>(i)] : 0; };
+  assets::PlaneBytes sheet{};
+  for (int i = 0; i < kPixels; ++i) {
+    int sum = 0;
+    for (const int d : {1, -1, 320, -320, 321, -321, 319, -319}) sum += at(i + d);
+    sheet[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(at(i) != 0 ? at(i) : sum >> 3);
+  }
+  return sheet;
+}
+
+// Visible columns of a glyph rectangle of the prepared sheet, -1 if empty.
+std::pair<int, int> InkColumns(const assets::GlyphEntry& glyph) {
+  static const assets::PlaneBytes sheet = PreparedSheet();
+  const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(glyph.band)];
+  int left = -1, right = -1;
+  for (int x = glyph.left; x < glyph.right; ++x) {
+    for (int y = band.top; y < band.end; ++y) {
+      if (sheet[static_cast<std::size_t>(y * kWidth + x)] != 0) {
+        if (left < 0) left = x - glyph.left;
+        right = x - glyph.left;
+        break;
+      }
+    }
+  }
+  return {left, right};
+}
+
+// The gaps between neighbouring letters of a text; a space parts words.
+std::vector<int> Gaps(std::string_view text) {
+  std::vector<int> gaps;
+  int pen = 0;
+  int last_ink_end = -1;  // column after the last letter's ink, -1 at a word's start
+  for (const char c : text.substr(0, text.find('\\'))) {
+    if (c == ' ') {
+      pen += 20;
+      last_ink_end = -1;
+      continue;
+    }
+    const assets::GlyphEntry& glyph = c > 0x60 ? assets::LowerGlyphTable[c - 'a'] : assets::UpperGlyphTable[c - 'A'];
+    const auto [left, right] = InkColumns(glyph);
+    if (left >= 0) {
+      if (last_ink_end >= 0) gaps.push_back(pen + left - last_ink_end);
+      last_ink_end = pen + right + 1;
+    }
+    pen += glyph.right - glyph.left;
+  }
+  return gaps;
+}
+
+void Texts() {
+  const std::string_view texts[] = {
+      assets::kTitleFirst,     assets::kTitlePresentedAt, assets::kTitleParty,      assets::kPresents,
+      assets::kCreditCode,     assets::kCreditMusic,      assets::kCreditDesign,    assets::kCreditDesigner,
+      assets::kCreditModelling, assets::kCreditModellers, assets::kGreetGreetings,  assets::kGreetTo,
+      assets::kGreetGebundira, assets::kGreetMebuko,      assets::kGreetDorkuz,     assets::kGreetSinovet,
+      assets::kGreetGundaf,    assets::kGreetKdt,         assets::kGreetOzmu,       assets::kGreetNubemsa,
+      assets::kGreetTefi};
+  int worst = 0;
+  std::printf("Texts: empty columns between neighbouring letters, soft edges included\n");
+  for (const std::string_view text : texts) {
+    const std::vector<int> gaps = Gaps(text);
+    const int spread = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end()) -
+                                              *std::min_element(gaps.begin(), gaps.end());
+    worst = std::max(worst, spread);
+    std::string list;
+    for (const int g : gaps) {
+      if (!list.empty()) list += ' ';
+      list += std::to_string(g);
+    }
+    std::printf("  %-16.*s %-36s spread %d\n", static_cast<int>(text.size() - 1), text.data(), list.c_str(), spread);
+  }
+  std::printf("  widest spread %d px   target at most 2\n", worst);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: picture_figures FRAMES_DIR TRACE\n");
+    return 2;
+  }
+  const std::vector<Scene> scenes = ReadTrace(argv[2]);
+  if (scenes.empty()) {
+    std::fprintf(stderr, "picture_figures: no scenes in %s\n", argv[2]);
+    return 1;
+  }
+  // Fade positions of the three light tunnel runs.
+  const std::uint16_t fades[] = {0x083C, 0x143C, 0x183C};
+  int run = 0;
+  for (const Scene& scene : scenes) {
+    if (scene.name == "RunMorphObject") MorphObject(argv[1], scene);
+    if (scene.name == "RunLightTunnel") {
+      LightTunnel(argv[1], scene, run + 1, fades[run]);
+      ++run;
+    }
+  }
+  Texts();
+  return 0;
+}

@@ -1,0 +1,231 @@
+// restart_steps SHOW.wav SHOW.trace [--all]: the clicks where notes start.
+//
+// The show's WAV: for every row of the trace that starts a note, the largest
+// sample-to-sample step at the row's first frames against the largest step
+// in the 10 ms before, and the step's excess over that. In the mix a new
+// note's own attack counts too, so this is an upper bound on the clicks.
+//
+// Each channel alone, through our player and card for the show's length
+// (the module with the other channels' notes passed over and their volumes
+// 0): at every note the step from the last frame before the restart to the
+// first after it, which is the click itself, against the 10 ms before.
+//
+// Prints the worst of each, the counts over 0.02 of full scale and the
+// clipped samples; --all prints every note start too.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/assets.h"
+#include "music/clock.h"
+#include "music/gus.h"
+#include "music/startup.h"
+#include "pc/timing.h"
+#include "support/s3m_reader.h"
+#include "support/show_harness.h"
+
+namespace {
+
+constexpr std::uint64_t kTickClocks = 23863;  // the player's timer divisor
+constexpr std::size_t kWavHeader = 44;
+constexpr long kBeforeFrames = 441;           // 10 ms
+constexpr long kAtFrames = 3;                 // the frames a restart can fall in
+constexpr double kTarget = 0.02;
+constexpr int kFullScale = 32768;
+
+struct NoteRow {
+  long tick = 0;
+  int entry = 0;
+  int row = 0;
+  std::string channels;
+};
+
+std::vector<NoteRow> NoteRows(const std::string& trace_path, const song_test::Module& m) {
+  std::ifstream trace(trace_path);
+  std::vector<NoteRow> rows;
+  std::string line;
+  while (std::getline(trace, line)) {
+    std::istringstream words(line);
+    long tick = 0;
+    std::string kind, value;
+    if (!(words >> tick >> kind >> value) || kind != "pos") continue;
+    const int position = std::stoi(value, nullptr, 16);
+    const int entry = position >> 9, row = position & 0xFF;
+    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) continue;
+    NoteRow note{tick, entry, row, ""};
+    for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
+      if (e.note < 0 || e.instrument == 0) continue;
+      if (!note.channels.empty()) note.channels += ',';
+      note.channels += std::to_string(e.channel);
+    }
+    if (!note.channels.empty()) rows.push_back(note);
+  }
+  return rows;
+}
+
+// Largest step of either side over frames [from, to).
+double LargestStep(const std::vector<std::int16_t>& stereo, long from, long to) {
+  int largest = 0;
+  const long frames = static_cast<long>(stereo.size() / 2);
+  for (long n = std::max(from, 1L); n < std::min(to, frames); ++n) {
+    for (int side = 0; side < 2; ++side) {
+      largest = std::max(largest, std::abs(stereo[2 * n + side] - stereo[2 * (n - 1) + side]));
+    }
+  }
+  return static_cast<double>(largest) / kFullScale;
+}
+
+// The module with every channel but `keep` silent: their notes become
+// entries the player passes over, their volumes 0; commands stay.
+std::vector<std::uint8_t> Solo(std::vector<std::uint8_t> bytes, int keep) {
+  const int orders = bytes[0x20] | bytes[0x21] << 8, instruments = bytes[0x22] | bytes[0x23] << 8;
+  const int patterns = bytes[0x24] | bytes[0x25] << 8;
+  const std::size_t pointers = 0x60 + static_cast<std::size_t>(orders + 2 * instruments);
+  for (int p = 0; p < patterns; ++p) {
+    std::size_t at = 16 * static_cast<std::size_t>(bytes[pointers + 2 * p] | bytes[pointers + 2 * p + 1] << 8);
+    const std::size_t end = at + (bytes[at] | bytes[at + 1] << 8);
+    for (at += 2; at < end;) {
+      const std::uint8_t what = bytes[at++];
+      if (what == 0) continue;
+      const bool other = (what & 0x1F) != keep;
+      if (what & 0x20) {
+        if (other) bytes[at] = 0xFF;
+        at += 2;
+      }
+      if (what & 0x40) {
+        if (other) bytes[at] = 0;
+        at += 1;
+      }
+      if (what & 0x80) at += 2;
+    }
+  }
+  return bytes;
+}
+
+struct Click {
+  double step = 0, before = 0;
+  long tick = 0;
+  int position = 0;
+};
+
+// Channel `channel` alone for `ticks` ticks: the click at each of its notes.
+std::vector<Click> SoloClicks(const song_test::Module& m, int channel, long ticks) {
+  const auto module = Solo(std::vector<std::uint8_t>(assets::MusicModule().begin(), assets::MusicModule().end()), channel);
+  testing_support::ShowHarness harness;
+  harness.board().keys.push_back('1');
+  pc::Gf1& card = harness.machine().gf1;
+  music::MusicStart(module);
+  std::vector<std::int16_t> stereo;
+  std::vector<Click> clicks;
+  std::uint64_t made = 0;
+  int last_position = -1;
+  for (long tick = 1; tick <= ticks; ++tick) {
+    const std::uint64_t due = pc::AudioFramesBefore(static_cast<std::uint64_t>(tick) * kTickClocks);
+    stereo.resize(2 * due);
+    card.Render(std::span(stereo).subspan(2 * made, 2 * (due - made)));
+    made = due;
+    const int before = music::MusicPosition.load();
+    music::PlayerTick();
+    const int position = music::MusicPosition.load();
+    if (position == before && position == last_position) continue;
+    last_position = position;
+    const int entry = position >> 9, row = position & 0xFF;
+    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) continue;
+    for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
+      if (e.channel == channel && e.note >= 0 && e.instrument > 0) clicks.push_back({0, 0, tick, position});
+    }
+  }
+  // A tick publishes the row the tick before played.
+  for (Click& c : clicks) {
+    const long f = static_cast<long>(pc::AudioFramesBefore(static_cast<std::uint64_t>(c.tick - 1) * kTickClocks));
+    c.step = LargestStep(stereo, f, f + 1);
+    c.before = LargestStep(stereo, f - kBeforeFrames, f);
+  }
+  return clicks;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--all") != 0)) {
+    std::fprintf(stderr, "usage: restart_steps SHOW.wav SHOW.trace [--all]\n");
+    return 2;
+  }
+  const bool all = argc == 4;
+  try {
+    const song_test::Module& m = song_test::CommittedModule();
+    const auto bytes = song_test::ReadFileBytes(argv[1]);
+    if (bytes.size() < kWavHeader) throw std::runtime_error("not a WAV file");
+    std::vector<std::int16_t> stereo((bytes.size() - kWavHeader) / 2);
+    std::memcpy(stereo.data(), bytes.data() + kWavHeader, stereo.size() * 2);
+    const auto rows = NoteRows(argv[2], m);
+    if (rows.empty()) throw std::runtime_error("the trace starts no notes");
+
+    // The frame where the first note sounds puts the trace's ticks on the WAV.
+    long first_sound = 0;
+    while (first_sound < static_cast<long>(stereo.size() / 2) && stereo[2 * first_sound] == 0 &&
+           stereo[2 * first_sound + 1] == 0) {
+      ++first_sound;
+    }
+    auto frame_of = [](long tick) { return static_cast<long>(pc::AudioFramesBefore(static_cast<std::uint64_t>(tick) * kTickClocks)); };
+    const long offset = first_sound - 1 - frame_of(rows.front().tick);
+
+    double worst = 0, worst_step = 0;
+    int over = 0;
+    const NoteRow* worst_row = &rows.front();
+    if (all) std::printf("tick\tentry\trow\tchannels\tstep\tbefore\texcess\n");
+    for (const NoteRow& r : rows) {
+      const long f = frame_of(r.tick) + offset;
+      const double at = LargestStep(stereo, f - 1, f + kAtFrames);
+      const double before = LargestStep(stereo, f - 1 - kBeforeFrames, f - 1);
+      const double excess = std::max(0.0, at - before);
+      if (all) std::printf("%ld\t%d\t%d\t%s\t%.4f\t%.4f\t%.4f\n", r.tick, r.entry, r.row, r.channels.c_str(), at, before, excess);
+      over += excess > kTarget;
+      worst_step = std::max(worst_step, at);
+      if (excess > worst) {
+        worst = excess;
+        worst_row = &r;
+      }
+    }
+    long clipped = 0;
+    for (std::int16_t s : stereo) clipped += s == 32767 || s == -32768;
+    std::printf("note starts: %zu (the trace's first note at WAV frame %ld)\n", rows.size(), first_sound);
+    std::printf("largest step at a note start: %.4f of full scale\n", worst_step);
+    std::printf("worst restart step over the 10 ms before: %.4f of full scale (tick %ld, entry %d row %d, channels %s)\n",
+                worst, worst_row->tick, worst_row->entry, worst_row->row, worst_row->channels.c_str());
+    std::printf("restart steps over %.2f: %d\n", kTarget, over);
+    std::printf("clipped samples: %ld\n", clipped);
+
+    // The show's length in ticks, from the trace's last note row on.
+    const long ticks = rows.back().tick + 64;
+    std::printf("each channel alone, %ld ticks: the step at each restart\n", ticks);
+    double worst_solo = 0;
+    int over_solo = 0;
+    for (int channel = 0; channel < music::ChannelCount; ++channel) {
+      const auto clicks = SoloClicks(m, channel, ticks);
+      const Click* worst_click = nullptr;
+      int channel_over = 0;
+      for (const Click& c : clicks) {
+        if (all) std::printf("channel %d\ttick %ld\tpos %04x\tstep %.4f\tbefore %.4f\n", channel, c.tick, c.position, c.step, c.before);
+        channel_over += c.step > kTarget;
+        if (!worst_click || c.step > worst_click->step) worst_click = &c;
+      }
+      over_solo += channel_over;
+      if (!worst_click) continue;
+      worst_solo = std::max(worst_solo, worst_click->step);
+      std::printf("  channel %d: %zu notes, worst step %.4f (before it %.4f) at tick %ld, pos %04x; %d over %.2f\n", channel,
+                  clicks.size(), worst_click->step, worst_click->before, worst_click->tick, worst_click->position, channel_over,
+                  kTarget);
+    }
+    std::printf("worst restart step, channels alone: %.4f of full scale; %d over %.2f\n", worst_solo, over_solo, kTarget);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "restart_steps: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

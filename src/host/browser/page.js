@@ -1,0 +1,264 @@
+// The page around the show: the options from the address, the text console,
+// the canvas, the sound and the keys; window.corvaxil tells how it goes.
+// The show itself runs in corvaxil.js / corvaxil.wasm and calls in through
+// Module.page (library.js).
+'use strict';
+
+(function () {
+  const kRate = 44100;
+  const kWidth = 320;
+  const kHeight = 200;
+  const kEscMake = 0x01;
+  const kEscBreak = 0x81;
+  // Between two reports of the sound the played count is extrapolated at
+  // most this far, in frames.
+  const kMostExtrapolated = 2048;
+
+  const screen = document.getElementById('screen');
+  const textConsole = document.getElementById('console');
+  const hint = document.getElementById('hint');
+
+  const state = window.corvaxil = {
+    mode: 3, retrace: -1, ended: false, status: null, refused: null, sound: 'none',
+    soundCrc: null, soundFrames: null, sent: 0, played: 0, underruns: 0, lateUnderruns: 0,
+    startMs: null, endMs: null,  // the program's run
+  };
+
+  // The address's options, as the command line would have them.
+  const args = [];
+  const unknown = [];
+  const params = new URLSearchParams(location.search);
+  for (const [key, value] of params) {
+    if (key === 'port') args.push('--port', value);
+    else if (key === 'esc-at-tick') args.push('--esc-at-tick', value);
+    else if (key === 'trace' && value === '') args.push('--trace', '-');
+    else if (key === 'fast' && value === '') args.push('--headless');
+    else unknown.push(key);
+  }
+  const fast = params.has('fast');
+
+  // The text console, shown while the screen is in text mode.
+  let text = '';
+  function print(s) {
+    text += s.replace(/\r/g, '');
+    textConsole.textContent = text;
+  }
+
+  function modeSet(mode) {
+    state.mode = mode;
+    const graphics = mode !== 3;
+    if (!graphics) {
+      text = '';
+      textConsole.textContent = '';
+    }
+    textConsole.style.display = graphics ? 'none' : '';
+    screen.style.display = graphics ? 'block' : 'none';
+    screenContext.fillStyle = '#000';
+    screenContext.fillRect(0, 0, screen.width, screen.height);
+  }
+
+  // The picture: 320x200 enlarged by whole factors with nearest neighbour,
+  // then stretched smoothly the rest of the way to 4:3.
+  const picture = document.createElement('canvas');
+  picture.width = kWidth;
+  picture.height = kHeight;
+  const pictureContext = picture.getContext('2d');
+  const image = pictureContext.createImageData(kWidth, kHeight);
+  const screenContext = screen.getContext('2d');
+
+  function drawPicture() {
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+  }
+
+  function layOut() {
+    const scale = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.min(innerWidth, Math.floor(innerHeight * 4 / 3)));
+    const height = Math.max(1, Math.floor(width * 3 / 4));
+    screen.width = kWidth * Math.max(1, Math.floor(width * scale / kWidth));
+    screen.height = kHeight * Math.max(1, Math.floor(height * scale / kHeight));
+    screen.style.width = width + 'px';
+    screen.style.height = height + 'px';
+    drawPicture();
+  }
+
+  function showPicture(rgba, retrace) {
+    image.data.set(rgba);
+    pictureContext.putImageData(image, 0, 0);
+    drawPicture();
+    state.retrace = retrace;
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // The sound: an AudioWorklet, or a ScriptProcessorNode where it can't
+  // load; with no Web Audio at all the wall clock stands in for the listener.
+  let context = null;
+  let worklet = null;
+  let scriptQueue = null;
+  const waiting = [];  // chunks made before the sound was ready
+  let reportedAt = 0;
+  let firstSoundAt = null;
+
+  function report(r) {
+    state.played = r.played;
+    state.underruns = r.underruns;
+    state.lateUnderruns = r.lateUnderruns;
+    reportedAt = performance.now();
+    wake();
+  }
+
+  function openSound() {
+    try {
+      context = new AudioContext({sampleRate: kRate});
+    } catch (e) {
+      state.sound = 'clock';
+      return;
+    }
+    const useScriptProcessor = () => {
+      scriptQueue = new CorvaxilSoundQueue();
+      const node = context.createScriptProcessor(1024, 0, 2);
+      node.onaudioprocess = (e) => {
+        scriptQueue.fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
+        report(scriptQueue.report());
+      };
+      node.connect(context.destination);
+      state.sound = 'script';
+      flushWaiting();
+    };
+    if (!context.audioWorklet) {
+      useScriptProcessor();
+      return;
+    }
+    context.audioWorklet.addModule('sound.js').then(() => {
+      worklet = new AudioWorkletNode(context, 'corvaxil-sound', {numberOfInputs: 0, outputChannelCount: [2]});
+      worklet.port.onmessage = (e) => report(e.data);
+      worklet.connect(context.destination);
+      state.sound = 'worklet';
+      flushWaiting();
+    }, useScriptProcessor);
+  }
+
+  function hand(stereo) {
+    if (worklet) worklet.port.postMessage(stereo, [stereo.buffer]);
+    else if (scriptQueue) scriptQueue.push(stereo);
+    else waiting.push(stereo);
+  }
+
+  function flushWaiting() {
+    while (waiting.length > 0) hand(waiting.shift());
+  }
+
+  function sound(stereo) {
+    if (fast) return;
+    if (firstSoundAt === null) firstSoundAt = performance.now();
+    state.sent += stereo.length / 2;
+    if (context) hand(stereo);
+  }
+
+  function startSound() {
+    if (context && context.state === 'suspended') context.resume();
+  }
+
+  function playedFrames() {
+    const now = performance.now();
+    if (!context) return firstSoundAt === null ? 0 : Math.min(state.sent, Math.floor((now - firstSoundAt) * kRate / 1000));
+    if (context.state !== 'running') return state.played;
+    const ahead = Math.min(kMostExtrapolated, Math.floor((now - reportedAt) * kRate / 1000));
+    return Math.min(state.sent, state.played + ahead);
+  }
+
+  // The show's waits: it resumes at the page's next event.
+  let resume = null;
+  const turn = new MessageChannel();
+  turn.port1.onmessage = () => wake();
+
+  function wait(wakeUp) {
+    resume = wakeUp;
+    if (fast) turn.port2.postMessage(0);
+  }
+
+  function wake() {
+    hint.style.display = context && context.state === 'suspended' && state.sent > 0 ? 'block' : 'none';
+    if (resume === null) return;
+    const go = resume;
+    resume = null;
+    go();
+  }
+
+  function frameLoop() {
+    wake();
+    requestAnimationFrame(frameLoop);
+  }
+
+  // Keys: each keystroke for the key read; Esc's make and release codes for
+  // the keyboard port, handed over one a timer tick.
+  const keys = [];
+  const scanCodes = [];
+  const kModifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock']);
+  const kNamedCodes = {Enter: 13, Escape: 27, Tab: 9, Backspace: 8};
+
+  addEventListener('keydown', (e) => {
+    startSound();
+    if (e.repeat || kModifiers.has(e.key)) return;
+    if (e.key === 'f' || e.key === 'F') toggleFullScreen();
+    keys.push(e.key.length === 1 ? e.key.charCodeAt(0) & 0xFF : (kNamedCodes[e.key] || 0));
+    if (e.key === 'Escape') scanCodes.push(kEscMake);
+    wake();
+  });
+  addEventListener('keyup', (e) => {
+    if (e.key !== 'Escape') return;
+    scanCodes.push(kEscBreak);
+    wake();
+  });
+  addEventListener('click', startSound);
+  addEventListener('dblclick', toggleFullScreen);
+  addEventListener('resize', layOut);
+
+  function refuse(message) {
+    state.refused = message;
+    console.error(message);
+    print(message + '\n');
+  }
+
+  function end(status, soundCrc, soundFrames) {
+    if (worklet) worklet.port.postMessage('end');
+    if (scriptQueue) scriptQueue.ended = true;
+    state.soundCrc = soundCrc >>> 0;
+    state.soundFrames = soundFrames;
+    state.status = status;
+    state.endMs = performance.now();
+    state.ended = true;
+  }
+
+  window.Module = {
+    arguments: args,
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    onAbort: (what) => refuse('corvaxil: the show stopped: ' + what),
+    onRuntimeInitialized: () => { state.startMs = performance.now(); },
+    page: {
+      wait, playedFrames, sound, print, modeSet, refuse, end,
+      picture: showPicture,
+      takeKey: () => (keys.length > 0 ? keys.shift() : -1),
+      takeScanCode: () => (scanCodes.length > 0 ? scanCodes.shift() : -1),
+    },
+  };
+
+  layOut();
+  if (unknown.length > 0) {
+    refuse('corvaxil: the page takes ?port=D, ?trace, ?esc-at-tick=N and ?fast, not ?' + unknown.join(', ?'));
+    return;
+  }
+  if (!fast) {
+    openSound();
+    setInterval(wake, 50);  // the wall clock's pace, and hidden tabs
+    requestAnimationFrame(frameLoop);
+  }
+  const program = document.createElement('script');
+  program.src = 'corvaxil.js';
+  document.body.appendChild(program);
+})();

@@ -1,0 +1,133 @@
+#include "host/browser_host.h"
+
+#include <algorithm>
+
+#include "output/crc32.h"
+#include "output/dac_levels.h"
+#include "pc/timing.h"
+
+namespace host {
+
+BrowserHost::BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Clock clock)
+    : ProgramBoard(options, trace, words),
+      page_(page),
+      clock_(clock),
+      answer_(options.port_digit),
+      rgba_(static_cast<std::size_t>(pc::kFrameBytes) * 4),
+      slice_start_ms_(page.NowMs()) {}
+
+std::uint64_t BrowserHost::Pace(std::uint64_t next_event) {
+  if (clock_ == Clock::kFast) {
+    GiveTurn();
+    return next_event;
+  }
+  for (;;) {
+    const std::uint64_t played = Played();
+    PresentUpTo(pc::AudioFrameTime(played));
+    const std::uint64_t limit = pc::AudioFrameTime(played + kLeadFrames);
+    if (limit > machine_.timer_time() && held_count_ < kHeldRetraces) return std::min(next_event, limit);
+    HandOverSound();
+    page_.Wait();
+  }
+}
+
+void BrowserHost::GiveTurn() {
+  if (page_.NowMs() - slice_start_ms_ < kFastSliceMs) return;
+  if (held_count_ > 0) Present(held_[(held_first_ + held_count_ - 1) % kHeldRetraces]);
+  held_count_ = 0;
+  page_.Wait();
+  slice_start_ms_ = page_.NowMs();
+}
+
+std::uint8_t BrowserHost::ReadKey() {
+  if (answer_) return static_cast<std::uint8_t>(*answer_);
+  for (;;) {
+    if (const auto key = page_.TakeKey()) {
+      // Nobody sampled the keyboard port while the key read waited: it
+      // shows the last code sent.
+      while (const auto code = page_.TakeScanCode()) machine_.PressScanCode(*code);
+      return *key;
+    }
+    page_.Wait();
+  }
+}
+
+void BrowserHost::Finish() {
+  if (clock_ == Clock::kListener) CatchUp();
+  HandOverSound();
+}
+
+void BrowserHost::OnModeSet(std::uint8_t mode) {
+  // The page changes mode when the listener gets there, after the last
+  // pictures of the old mode.
+  if (clock_ == Clock::kListener) CatchUp();
+  held_count_ = 0;
+  page_.ModeSet(mode);
+}
+
+void BrowserHost::PressKeys(std::uint64_t tick) {
+  ProgramBoard::PressKeys(tick);
+  if (machine_.vector(pc::kTimerVector) == nullptr) return;  // the page's keys wait for the show's clock
+  if (const auto code = page_.TakeScanCode()) machine_.PressScanCode(*code);
+}
+
+void BrowserHost::PlaySound(std::span<const std::int16_t> stereo) {
+  sound_crc_ = output::Crc32(
+      sound_crc_, {reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * sizeof(std::int16_t)});
+  sound_frames_ += stereo.size() / 2;
+  if (clock_ == Clock::kListener) sound_.insert(sound_.end(), stereo.begin(), stereo.end());
+}
+
+void BrowserHost::ShowFrame(const pc::Retrace& retrace) {
+  ProgramBoard::ShowFrame(retrace);
+  if (held_count_ == kHeldRetraces) {  // only the fast run, which shows the newest
+    held_first_ = (held_first_ + 1) % kHeldRetraces;
+    --held_count_;
+  }
+  HeldRetrace& slot = held_[(held_first_ + held_count_) % kHeldRetraces];
+  slot.index = retrace.index;
+  slot.start = retrace.start;
+  slot.frame = retrace.frame;
+  slot.dac = retrace.dac;
+  ++held_count_;
+}
+
+void BrowserHost::CatchUp() {
+  for (;;) {
+    const std::uint64_t played = Played();
+    PresentUpTo(pc::AudioFrameTime(played));
+    if (played >= sound_frames_) return;
+    HandOverSound();
+    page_.Wait();
+  }
+}
+
+std::uint64_t BrowserHost::Played() { return std::min(page_.PlayedFrames(), sound_frames_ - held_sound_frames()); }
+
+void BrowserHost::PresentUpTo(std::uint64_t time) {
+  std::size_t reached = 0;
+  while (reached < held_count_ && held_[(held_first_ + reached) % kHeldRetraces].start <= time) ++reached;
+  if (reached == 0) return;
+  Present(held_[(held_first_ + reached - 1) % kHeldRetraces]);
+  held_first_ = (held_first_ + reached) % kHeldRetraces;
+  held_count_ -= reached;
+}
+
+void BrowserHost::Present(const HeldRetrace& retrace) {
+  std::array<std::array<std::uint8_t, 4>, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {output::DacTo8Bit(retrace.dac[3 * i]), output::DacTo8Bit(retrace.dac[3 * i + 1]),
+                  output::DacTo8Bit(retrace.dac[3 * i + 2]), 0xFF};
+  }
+  std::uint8_t* out = rgba_.data();
+  for (const std::uint8_t index : retrace.frame) out = std::copy(colours[index].begin(), colours[index].end(), out);
+  page_.Picture(rgba_, retrace.index);
+}
+
+void BrowserHost::HandOverSound() {
+  if (sound_.empty()) return;
+  page_.Sound(sound_);
+  sound_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,158 @@
+"""The page in headless Chromium against the native headless program.
+
+  /usr/bin/python3 tests/browser/browser_test.py PAGE_FOLDER PROGRAM
+
+PAGE_FOLDER is the web build's page (build-web/web), PROGRAM the native
+corvaxil, whose headless runs are the references. Each test serves the page
+from its own 127.0.0.1 server and drives its own Chromium."""
+
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+from PIL import Image
+
+import devtools
+
+PAGE = PROGRAM = None
+RETRACE_SECONDS = 800 * 449 / 25175000
+TICK_SECONDS = 23863 / 1193182
+PROMPT = "Please select your GUS port:"
+END_TEXT = "        CoRVaXiL\nTesmora Kivolt 64K intro\n   First Presented at\n       PoNDaKE 97"
+
+# The page's picture as 320x200 RGB: the centre of each whole-factor block
+# of the canvas, before the browser's last stretch to 4:3.
+READ_SCREEN = """(() => {
+  const c = document.getElementById('screen');
+  const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  const kx = c.width / 320, ky = c.height / 200;
+  const rgb = new Uint8Array(320 * 200 * 3);
+  for (let y = 0; y < 200; ++y) for (let x = 0; x < 320; ++x) {
+    const at = ((y * ky + (ky >> 1)) * c.width + x * kx + (kx >> 1)) * 4;
+    rgb.set(d.subarray(at, at + 3), (y * 320 + x) * 3);
+  }
+  let s = '';
+  for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+  return {retrace: window.corvaxil.retrace, rgb: btoa(s)};
+})()"""
+
+
+def headless(folder, *extra):
+    """The native headless run: its trace lines and its sound's CRC and length."""
+    trace, wav = os.path.join(folder, "trace.txt"), os.path.join(folder, "show.wav")
+    subprocess.run([PROGRAM, "--headless", "--port", "1", "--trace", trace, "--wav", wav, *extra], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(trace) as f:
+        lines = f.read().splitlines()
+    with open(wav, "rb") as f:
+        data = f.read()
+    at = data.index(b"data")
+    samples = data[at + 8:at + 8 + int.from_bytes(data[at + 4:at + 8], "little")]
+    return lines, zlib.crc32(samples), len(samples) // 4
+
+
+class Page(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory(prefix="corvaxil-browser-")
+        self.server = devtools.Server(PAGE)
+        self.browser = devtools.Browser()
+
+    def tearDown(self):
+        self.browser.close()
+        self.server.close()
+        self.folder.cleanup()
+
+    def console_text(self):
+        return self.browser.evaluate("document.getElementById('console').textContent")
+
+    def run_fast(self, query, *extra):
+        lines, sound_crc, sound_frames = headless(self.folder.name, *extra)
+        self.browser.open(self.server.url(query))
+        self.browser.wait_for("window.corvaxil && (window.corvaxil.ended || window.corvaxil.refused)", 120, 0.2)
+        self.browser.pump(0.3)  # the last console lines
+        page = self.browser.evaluate("window.corvaxil")
+        self.assertIsNone(page["refused"])
+        self.assertEqual(page["status"], 0)
+        self.assertEqual(self.browser.logs, lines)
+        self.assertEqual((page["soundCrc"], page["soundFrames"]), (sound_crc, sound_frames))
+        self.assertEqual(self.browser.errors, [])
+        self.assertTrue(self.console_text().endswith(END_TEXT))
+        return page
+
+    def test_fast_whole_show_is_the_headless_show(self):
+        page = self.run_fast("?fast&port=1&trace")
+        native = time.monotonic()
+        subprocess.run([PROGRAM, "--headless", "--port", "1"], check=True, stdout=subprocess.DEVNULL)
+        native = time.monotonic() - native
+        show = int(self.browser.logs[-1].split("\t")[0]) * TICK_SECONDS
+        page_seconds = (page["endMs"] - page["startMs"]) / 1000
+        print(f"\nfast: {show:.1f} s of show in {page_seconds:.2f} s in the page (with the trace), "
+              f"{native:.2f} s native headless: {page_seconds / native:.2f} x the native time", file=sys.stderr)
+
+    def test_fast_with_esc_at_tick_is_the_headless_show(self):
+        self.run_fast("?fast&port=1&trace&esc-at-tick=6900", "--esc-at-tick", "6900")
+        self.assertIn("quit", [line.split("\t")[1] for line in self.browser.logs])
+
+    def test_real_time_keys_pace_sound_and_pictures(self):
+        b = self.browser
+        frames = os.path.join(self.folder.name, "frames")
+        os.mkdir(frames)
+        subprocess.run([PROGRAM, "--headless", "--port", "1", "--frames", frames, "--frames-from", "150",
+                        "--frames-to", "760"], check=True, stdout=subprocess.DEVNULL)
+        lines, _, _ = headless(self.folder.name)
+
+        b.open(self.server.url("?trace"))
+        b.wait_for(f"document.getElementById('console').textContent.includes({PROMPT!r})", 30)
+        for key in "x7":  # refused: the prompt again
+            b.key(key, "Key" + key.upper() if key.isalpha() else "Digit" + key, ord(key.upper()))
+            b.pump(0.2)
+        self.assertEqual(self.console_text().count(PROMPT), 3)
+        self.assertEqual(b.evaluate("window.corvaxil.mode"), 3)
+        b.key("1", "Digit1", ord("1"))
+        b.wait_for("window.corvaxil.mode === 19 && window.corvaxil.played > 0 && window.corvaxil.retrace >= 0", 10)
+        self.assertEqual(b.evaluate("window.corvaxil.sound"), "worklet")
+
+        def sample():
+            return b.evaluate("[performance.now() / 1000, window.corvaxil.retrace, window.corvaxil.played]")
+
+        first, cpu_first = sample(), b.metrics()["TaskDuration"]
+        compared = []
+        for target in (200, 420, 700):  # ticks inside the opening tunnel and the emboss light, no fade
+            b.wait_for(f"window.corvaxil.retrace >= {round(target * TICK_SECONDS / RETRACE_SECONDS)}", 30)
+            screen = b.evaluate(READ_SCREEN)
+            with Image.open(os.path.join(frames, f"{screen['retrace']:06d}.png")) as png:
+                self.assertEqual(base64.b64decode(screen["rgb"]), png.convert("RGB").tobytes(), screen["retrace"])
+            compared.append(screen["retrace"])
+        b.pump(max(0.0, 15.5 - (sample()[0] - first[0])))
+        last, cpu_last = sample(), b.metrics()["TaskDuration"]
+        wall = last[0] - first[0]
+        self.assertGreaterEqual(wall, 15)
+        shown = (last[1] - first[1]) * RETRACE_SECONDS
+        heard = (last[2] - first[2]) / 44100
+        self.assertLess(abs(shown - wall), 0.3, (shown, wall))
+        self.assertLess(abs(heard - wall), 0.3, (heard, wall))
+        self.assertEqual(b.evaluate("window.corvaxil.lateUnderruns"), 0)
+        print(f"\nreal time: {wall:.2f} s of wall time, {shown:.2f} s of pictures, {heard:.2f} s of sound, "
+              f"main thread {100 * (cpu_last - cpu_first) / wall:.1f} % of a core; pictures equal at retraces "
+              f"{compared}", file=sys.stderr)
+
+        b.key("Escape", "Escape", 27)  # press and release back to back, inside one tick
+        b.wait_for("window.corvaxil.ended", 10)
+        self.assertEqual(b.evaluate("[window.corvaxil.status, window.corvaxil.mode]"), [0, 3])
+        self.assertEqual(self.console_text(), END_TEXT)
+        b.pump(0.3)
+        kinds = [line.split("\t")[1] for line in b.logs]
+        self.assertEqual(kinds.count("quit"), 1)
+        quit_at = kinds.index("quit")
+        self.assertEqual(b.logs[:quit_at], lines[:quit_at])
+        self.assertEqual(b.errors, [])
+
+
+if __name__ == "__main__":
+    PAGE, PROGRAM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

@@ -1,0 +1,152 @@
+"""A page in headless Chromium, served from 127.0.0.1, driven over the
+DevTools protocol: its console, expressions evaluated in it, keys, metrics."""
+
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket
+
+
+class Server:
+    """Serves a folder on 127.0.0.1 at a free port, in a thread."""
+
+    def __init__(self, folder):
+        handler = functools.partial(_QuietHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, query=""):
+        return f"http://127.0.0.1:{self.port}/index.html{query}"
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+class Browser:
+    """Headless Chromium with one page; console.log lines are collected."""
+
+    def __init__(self, width=1024, height=768):
+        self.profile = tempfile.mkdtemp(prefix="corvaxil-chromium-")
+        args = ["chromium", "--headless", "--disable-gpu", "--mute-audio", "--no-first-run",
+                "--autoplay-policy=no-user-gesture-required", f"--window-size={width},{height}",
+                f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port = self._devtools_port()
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        page = next(t for t in targets if t["type"] == "page")
+        self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60,
+                                                  suppress_origin=True)
+        self.next_id = 0
+        self.logs = []
+        self.errors = []
+        self.call("Runtime.enable")
+        self.call("Page.enable")
+        self.call("Performance.enable")
+
+    def _devtools_port(self):
+        path = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as f:
+                    first = f.readline().strip()
+                if first:
+                    return int(first)
+            if self.process.poll() is not None:
+                raise RuntimeError("chromium ended at its start")
+            time.sleep(0.05)
+        raise RuntimeError("chromium did not open its DevTools port")
+
+    def _event(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            params = message["params"]
+            line = " ".join(str(a.get("value", a.get("description", ""))) for a in params["args"])
+            (self.logs if params["type"] == "log" else self.errors).append(line)
+        elif message.get("method") == "Runtime.exceptionThrown":
+            self.errors.append(message["params"]["exceptionDetails"].get("text", "exception"))
+
+    def call(self, method, **params):
+        self.next_id += 1
+        ident = self.next_id
+        self.socket.send(json.dumps({"id": ident, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == ident:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._event(message)
+
+    def pump(self, seconds):
+        """Takes in the page's events for a while."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.socket.settimeout(max(0.01, deadline - time.monotonic()))
+            try:
+                self._event(json.loads(self.socket.recv()))
+            except websocket.WebSocketTimeoutException:
+                pass
+        self.socket.settimeout(60)
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout, poll=0.05):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            self.pump(poll)
+        raise TimeoutError(f"{expression} did not hold within {timeout} s")
+
+    def key(self, key, code, key_code, down=True, up=True):
+        """Sends a key press and release, back to back."""
+        text = key if len(key) == 1 else ""
+        if down:
+            self.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", key=key, code=code,
+                      text=text, windowsVirtualKeyCode=key_code)
+        if up:
+            self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=key_code)
+
+    def metrics(self):
+        return {m["name"]: m["value"] for m in self.call("Performance.getMetrics")["metrics"]}
+
+    def close(self):
+        try:
+            self.socket.close()
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)

@@ -1,0 +1,22 @@
+// The restart rule: the card cuts a voice's old sound to the new note's
+// start in one frame, so a note may restart a voice only where the old sound
+// has all but died away. Where it has not, the row before the restart gets
+// volume 0: a written release.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "score.h"
+
+namespace composer {
+
+// Largest old sound at a restart, as a share of full swing at volume 64.
+inline constexpr double kQuietAtRestart = 0.025;
+
+// Walks the song in playing order and writes the releases into its
+// patterns. A restart that no release can quieten (the old note began on
+// the row before) is a score mistake.
+void WriteReleases(Song& song, const std::vector<std::vector<std::uint8_t>>& samples);
+
+}  // namespace composer
