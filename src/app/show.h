@@ -21,6 +21,13 @@ inline constexpr std::uint16_t kTunnel2Fade = 0x143C;
 inline constexpr std::uint16_t kTunnel3End = 0x1A3F;
 inline constexpr std::uint16_t kTunnel3Fade = 0x183C;
 
+// The names the sequencer marks its scenes and phases with for the trace,
+// in the order they first come.
+inline constexpr std::string_view kSceneNames[] = {
+    "RunOpeningTunnel", "RunEmbossLight", "TitlePhase", "RunLightTunnel",       "RunCreditsMorph",
+    "RunMorphObject",   "GreyPhase",      "RunGreetingsDissolve",
+};
+
 [[noreturn]] void RunShow();
 void CheckQuit();
 [[noreturn]] void ShutDown();

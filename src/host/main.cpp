@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
     host::VirtualHost board(options, trace, words);
     captures->Attach(board);
     ending = host::PlayShow(board);
+    // Nothing was written; the files half made are dropped.
+    if (board.before_start()) {
+      return Refuse(kUsageStatus, "the show ended at tick " + std::to_string(board.machine().ticks()) +
+                                      ", before the --start-at point");
+    }
     if (ending.status == 0 && !captures->Finish()) ending.status = WithFault(ending.status);
   } else {
     auto board = host::SdlHost::Open(options, trace, words);

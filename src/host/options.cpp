@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "app/show.h"
 #include "output/recorder.h"
 
 namespace host {
@@ -19,6 +20,7 @@ const char* const kUsage =
     "  --stats              on exit, report the frames shown and the sound's health\n"
     "  --trace FILE         write the event trace to FILE ('-' for standard error)\n"
     "  --esc-at-tick N      press Esc from timer tick N on\n"
+    "  --start-at T         start at show time T (seconds, mm:ss) or at a scene (RunMorphObject)\n"
     "\n"
     "Captures, on a virtual clock with no window and no sound device:\n"
     "  --headless           run so, as fast as the machine goes\n"
@@ -34,6 +36,9 @@ const char* const kUsage =
     "  --version            show the version\n";
 
 namespace {
+
+// The virtual host gives up on a show after fifteen minutes of show time.
+constexpr std::uint64_t kLongestStart = 15 * 60 * 1000;
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& out) {
@@ -82,11 +87,47 @@ std::optional<OptionError> CheckCombinations(const Options& o) {
     return OptionError{"--frames-to comes before --frames-from"};
   if (!o.record_path.empty() && !output::RecordFormatOf(o.record_path))
     return OptionError{"--record writes .mkv or .mp4 files"};
+  if (o.start_at && !o.headless) return OptionError{"--start-at works with --headless"};
   if (o.stats && o.headless) return OptionError{"--stats reports on the window; it does not go with --headless"};
   return std::nullopt;
 }
 
+// Whole seconds with up to three decimals, as milliseconds.
+bool ParseSeconds(std::string_view text, std::uint64_t& milliseconds) {
+  const std::size_t dot = text.find('.');
+  std::uint64_t whole = 0;
+  if (!ParseNumber(text.substr(0, dot), whole) || whole > kLongestStart / 1000) return false;
+  std::uint64_t part = 0;
+  if (dot != std::string_view::npos) {
+    const std::string_view decimals = text.substr(dot + 1);
+    if (decimals.size() > 3 || !ParseNumber(decimals, part)) return false;
+    for (std::size_t i = decimals.size(); i < 3; ++i) part *= 10;
+  }
+  milliseconds = whole * 1000 + part;
+  return true;
+}
+
 }  // namespace
+
+std::optional<StartAt> ParseStartAt(std::string_view text) {
+  if (std::find(std::begin(app::kSceneNames), std::end(app::kSceneNames), text) != std::end(app::kSceneNames))
+    return StartAt{0, std::string(text)};
+  StartAt start;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    if (!ParseSeconds(text, start.milliseconds)) return std::nullopt;
+  } else {
+    std::uint64_t minutes = 0;
+    std::uint64_t seconds = 0;
+    const std::string_view rest = text.substr(colon + 1);
+    if (!ParseNumber(text.substr(0, colon), minutes) || rest.size() < 2 || rest[0] > '5' ||
+        (rest.size() > 2 && rest[2] != '.') || !ParseSeconds(rest, seconds) || minutes > kLongestStart / 60000)
+      return std::nullopt;
+    start.milliseconds = minutes * 60000 + seconds;
+  }
+  if (start.milliseconds > kLongestStart) return std::nullopt;
+  return start;
+}
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv) {
   Options options;
@@ -125,6 +166,9 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       if (!value(v)) return OptionError{"--port needs a digit"};
       if (v.size() != 1 || v[0] < '0' || v[0] > '6') return OptionError{"--port takes a digit from 0 to 6"};
       options.port_digit = v[0];
+    } else if (arg == "--start-at") {
+      if (!value(v) || !(options.start_at = ParseStartAt(v)))
+        return OptionError{"--start-at takes seconds, mm:ss (up to 15:00) or a scene name such as RunMorphObject"};
     } else if (arg == "--capture-size") {
       if (!value(v) || !ParseCaptureSize(v, options.capture_size))
         return OptionError{"--capture-size takes WxH, even sides from 16 to 7680"};

@@ -13,6 +13,13 @@ struct CaptureSize {
   int height = 960;
 };
 
+// Where the show's outputs begin: the first timer tick at or after a show
+// time, or the first start of a scene or phase.
+struct StartAt {
+  std::uint64_t milliseconds = 0;
+  std::string scene;  // when not empty, in place of the time
+};
+
 struct Options {
   std::optional<char> port_digit;
   bool headless = false;
@@ -25,6 +32,7 @@ struct Options {
   CaptureSize capture_size;
   int capture_fps = 0;  // 0: the display's own rate
   std::optional<std::uint64_t> esc_at_tick;
+  std::optional<StartAt> start_at;
   bool fullscreen = false;
   int scale = 3;
   bool stats = false;
@@ -37,6 +45,10 @@ struct OptionError {
 };
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv);
+
+// Seconds ("75", "75.5"), minutes and seconds ("1:15", "1:15.250") up to
+// fifteen minutes, or one of the show's scene names.
+std::optional<StartAt> ParseStartAt(std::string_view text);
 
 extern const char* const kUsage;
 

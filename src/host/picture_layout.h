@@ -52,6 +52,8 @@ std::vector<Tap> AxisTaps(int source, int prescaled, int shown);
 
 // Channel by channel, a + (b - a) * weight / 65536, rounded.
 std::uint32_t BlendPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight);
+// Nearly the same for count pixels of two rows, faster.
+void BlendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int count);
 
 class PictureScaler {
  public:
@@ -67,14 +69,21 @@ class PictureScaler {
             int pitch);
 
  private:
+  bool TakeColours(const pc::FrameBuffer& frame, const Colours& colours, Rect& changed);
   void DrawRows(int first_column, int last_column, int first_source_row, int last_source_row,
                 std::uint32_t* pixels, int pitch);
+  void Widen(const std::uint32_t* source, std::uint32_t* out, int first_column, int last_column) const;
 
   int window_width_ = 0;
   int window_height_ = 0;
   PictureLayout layout_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
+  std::vector<std::uint16_t> column_sources_;  // columns_[x].first
+  std::vector<int> blended_columns_;           // the columns with a weight, in order
+  int whole_factor_ = 0;                       // the columns' whole factor, where they are one
+  pc::FrameBuffer frame_{};                    // the source as last drawn
+  Colours colours_{};
   std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(pc::kFrameBytes);  // the source's colours
   std::vector<std::uint32_t> blended_ = std::vector<std::uint32_t>(pc::kScreenWidth);
   bool whole_ = true;

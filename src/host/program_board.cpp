@@ -1,12 +1,31 @@
 #include "host/program_board.h"
 
+#include "pc/timing.h"
+
 namespace host {
 namespace {
 constexpr std::uint8_t kTextMode = 3;
 }  // namespace
 
 ProgramBoard::ProgramBoard(const Options& options, output::Trace& trace, ShowWords words)
-    : console_(options.port_digit), trace_(trace), words_(words), esc_at_tick_(options.esc_at_tick) {}
+    : console_(options.port_digit),
+      trace_(trace),
+      words_(words),
+      start_at_(options.start_at),
+      before_start_(start_at_ && (start_at_->milliseconds != 0 || !start_at_->scene.empty())),
+      esc_at_tick_(options.esc_at_tick) {
+  trace_.set_muted(before_start_);
+}
+
+void ProgramBoard::ReachStart() {
+  before_start_ = false;
+  trace_.set_muted(false);
+}
+
+void ProgramBoard::Checkpoint(std::string_view name) {
+  if (before_start_ && name == start_at_->scene) ReachStart();
+  trace_.Enter(machine_.ticks(), name);
+}
 
 void ProgramBoard::SetVideoMode(std::uint8_t mode) {
   HostBoard::SetVideoMode(mode);
@@ -22,6 +41,10 @@ void ProgramBoard::PressKeys(std::uint64_t tick) {
 }
 
 void ProgramBoard::Ticked(std::uint64_t tick) {
+  // The first tick at or after the start time, counted from the clock's installation.
+  if (before_start_ && start_at_->scene.empty() &&
+      tick * machine_.pit.divisor(0) * 1000 >= start_at_->milliseconds * pc::kPitHz)
+    ReachStart();
   if (words_.position != nullptr) {
     const std::uint16_t position = words_.position->load();
     if (position != last_position_) trace_.Position(tick, position);

@@ -30,7 +30,11 @@ class ProgramBoard : public pc::HostBoard {
   // On a terminal, the return to the text mode starts a fresh line.
   void SetVideoMode(std::uint8_t mode) override;
   [[noreturn]] void Terminate(int status) override;
-  void Checkpoint(std::string_view name) override { trace_.Enter(machine_.ticks(), name); }
+  void Checkpoint(std::string_view name) override;
+
+  // Before the start point (--start-at) the show runs as it always does,
+  // but its trace, pictures and sound go nowhere.
+  bool before_start() const { return before_start_; }
 
  protected:
   void PressKeys(std::uint64_t tick) override;
@@ -41,7 +45,11 @@ class ProgramBoard : public pc::HostBoard {
   output::Trace& trace_;
 
  private:
+  void ReachStart();
+
   ShowWords words_;
+  std::optional<StartAt> start_at_;
+  bool before_start_ = false;
   std::optional<std::uint64_t> esc_at_tick_;
   std::uint16_t last_position_ = 0;
   bool quit_seen_ = false;

@@ -21,12 +21,12 @@ std::uint64_t VirtualHost::Pace(std::uint64_t next_event) {
 }
 
 void VirtualHost::PlaySound(std::span<const std::int16_t> stereo) {
-  if (audio_sink_) audio_sink_(stereo);
+  if (audio_sink_ && !before_start()) audio_sink_(stereo);
 }
 
 void VirtualHost::ShowFrame(const pc::Retrace& retrace) {
   ProgramBoard::ShowFrame(retrace);
-  if (frame_sink_) frame_sink_(retrace);
+  if (frame_sink_ && !before_start()) frame_sink_(retrace);
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // The event trace: one event a line, tab-separated, led by the tick count.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -22,7 +23,9 @@ class Trace {
   bool Open(const std::string& path);
   // Writes to a stream the caller keeps open.
   void WriteTo(std::FILE* stream) { stream_ = stream; }
-  bool enabled() const { return file_ != nullptr || stream_ != nullptr; }
+  bool enabled() const { return (file_ != nullptr || stream_ != nullptr) && !muted_; }
+  // A muted trace drops every event until it is unmuted.
+  void set_muted(bool muted) { muted_ = muted; }
   const std::string& problem() const;
 
   void Position(std::uint64_t tick, std::uint16_t position);
@@ -41,6 +44,7 @@ class Trace {
   std::mutex mutex_;  // the tick and the main thread both write
   std::unique_ptr<OutputFile> file_;
   std::FILE* stream_ = nullptr;
+  std::atomic<bool> muted_{false};
 };
 
 // The CRC-32 of the frame buffer followed by the DAC.

@@ -44,6 +44,7 @@ constexpr int kDiscPeak = 50;
 constexpr int kTileLow = 8;
 constexpr int kTileHigh = 119;
 constexpr std::uint64_t kMarbleSeed = 1997;
+constexpr double kSpread = 1.0;
 struct Vortex {
   double x, y, radius, turn;  // turn in radians at the centre
 };
@@ -162,7 +163,7 @@ double Marble(double x, double y) {
   const double vein_phase = 2 * std::numbers::pi * (wx - 3 * wy) / period +
                             3 * TileFbm(wx, wy, period, {2, 4, 8}, kMarbleSeed + 5);
   const double bands = 0.5 + 0.5 * std::sin(band_phase);
-  const double vein = std::pow(1 - std::abs(std::sin(vein_phase)), 5);
+  const double vein = std::pow(1 - std::abs(std::sin(vein_phase)), 3);
   const double cloud = TileFbm(x, y, period, {3, 6, 15}, kMarbleSeed + 4);
   return 0.5 * std::pow(bands, 0.9) + 0.15 * cloud + 0.7 * vein;
 }
@@ -189,8 +190,9 @@ void DrawTile(assets::PlaneBytes& plane) {
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
       const double m = std::pow(
-          std::clamp((marble[static_cast<std::size_t>(y * kTileSize + x)] - low) / (high - low), 0.0, 1.0), 0.8);
-      At(plane, x, kTileTop + y) = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
+          std::clamp((marble[static_cast<std::size_t>(y * kTileSize + x)] - low) / (high - low), 0.0, 1.0), 0.7);
+      const double spread = m - kSpread * std::sin(2 * std::numbers::pi * m) / (2 * std::numbers::pi);
+      At(plane, x, kTileTop + y) = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * spread));
     }
   }
 }

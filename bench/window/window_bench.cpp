@@ -1,0 +1,71 @@
+// The surface presenter's scaler: one picture that changed everywhere, and
+// one whose change is a small box, at the window sizes of --scale 1, 3 and
+// 5 and of a 1920x1080 full screen.
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "host/picture_layout.h"
+
+namespace {
+
+struct Size {
+  int width;
+  int height;
+};
+constexpr Size kSizes[] = {{320, 240}, {960, 720}, {1600, 1200}, {1920, 1080}};
+
+void Frames(pc::FrameBuffer& a, pc::FrameBuffer& b) {
+  std::mt19937 random(7);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<std::uint8_t>(random());
+    b[i] = static_cast<std::uint8_t>(a[i] + 1);
+  }
+}
+
+host::PictureScaler::Colours Colours() {
+  host::PictureScaler::Colours colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010307);
+  return colours;
+}
+
+void BM_WholePictureChanged(benchmark::State& state) {
+  const Size size = kSizes[state.range(0)];
+  pc::FrameBuffer a{};
+  pc::FrameBuffer b{};
+  Frames(a, b);
+  const auto colours = Colours();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
+  host::PictureScaler scaler;
+  scaler.Resize(size.width, size.height);
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    benchmark::DoNotOptimize(scaler.Draw(odd ? a : b, colours, 0xFF000000u, pixels.data(), size.width * 4));
+  }
+  state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+BENCHMARK(BM_WholePictureChanged)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_SmallBoxChanged(benchmark::State& state) {
+  const Size size = kSizes[state.range(0)];
+  pc::FrameBuffer a{};
+  pc::FrameBuffer b{};
+  Frames(a, b);
+  b = a;
+  for (int y = 80; y < 96; ++y)
+    for (int x = 150; x < 170; ++x) b[static_cast<std::size_t>(y * 320 + x)] ^= 0x0F;
+  const auto colours = Colours();
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
+  host::PictureScaler scaler;
+  scaler.Resize(size.width, size.height);
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    benchmark::DoNotOptimize(scaler.Draw(odd ? a : b, colours, 0xFF000000u, pixels.data(), size.width * 4));
+  }
+  state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+}
+BENCHMARK(BM_SmallBoxChanged)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "host/sdl_clock.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <span>
+
+#include "pc/timing.h"
+
+namespace host {
+namespace {
+constexpr int kAudioBufferFrames = 512;
+constexpr auto kLongestTimerSleep = std::chrono::milliseconds(20);
+}  // namespace
+
+SdlClock::SdlClock(const pc::Machine& machine, pc::Timeline& timeline, BusLock& bus, WallPacer& pacer)
+    : machine_(machine), timeline_(timeline), bus_(bus), pacer_(pacer) {}
+
+SdlClock::~SdlClock() {
+  if (timer_running_) {
+    timer_running_ = false;
+    timer_.join();
+  }
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+}
+
+bool SdlClock::OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(pc::kAudioHz);
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kAudioBufferFrames;
+  want.callback = &SdlClock::AudioCallback;
+  want.userdata = this;
+  SDL_AudioSpec got{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  if (device_ == 0) return false;
+  buffer_frames_ = got.samples;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlClock::AudioCallback(void* self, std::uint8_t* stream, int bytes) {
+  static_cast<SdlClock*>(self)->RenderAudio(reinterpret_cast<std::int16_t*>(stream),
+                                            static_cast<std::uint64_t>(bytes) / (2 * sizeof(std::int16_t)));
+}
+
+void SdlClock::RenderAudio(std::int16_t* out, std::uint64_t frames) {
+  int ticks = 0;
+  {
+    BusLock::TimerSide hold(bus_);
+    CountUnderruns();
+    ticks = timeline_.RenderSound(std::span<std::int16_t>(out, 2 * frames));
+  }
+  if (ticks > 0) pacer_.NotifyTick();
+}
+
+// The device plays at its rate from the first callback on; if it has played
+// more than was ever given plus one buffer, it ran dry in between.
+void SdlClock::CountUnderruns() {
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t given = timeline_.audio_frames();
+  if (!started_) {
+    started_ = true;
+    played_epoch_ = now;
+    played_epoch_frames_ = given;
+    return;
+  }
+  const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - played_epoch_).count();
+  const auto played = static_cast<std::uint64_t>(elapsed) * pc::kAudioHz / 1'000'000u;
+  if (played > given - played_epoch_frames_ + static_cast<std::uint64_t>(buffer_frames_)) {
+    underruns_.fetch_add(1);
+    played_epoch_ = now;
+    played_epoch_frames_ = given;
+  }
+}
+
+void SdlClock::StartTimer() {
+  timer_running_ = true;
+  timer_ = std::thread(&SdlClock::TimerLoop, this);
+}
+
+// Sleeps to the next tick's wall time (waking now and then to see whether
+// it should stop), then runs every tick that has fallen due.
+void SdlClock::TimerLoop() {
+  while (timer_running_) {
+    std::uint64_t next_tick = 0;
+    {
+      BusLock::TimerSide hold(bus_);
+      next_tick = machine_.pit.next_irq0();
+    }
+    std::this_thread::sleep_until(
+        std::min(pacer_.WallTime(next_tick), std::chrono::steady_clock::now() + kLongestTimerSleep));
+    int ticks = 0;
+    {
+      BusLock::TimerSide hold(bus_);
+      ticks = timeline_.RunTicksTo(pacer_.Now());
+    }
+    if (ticks > 0) pacer_.NotifyTick();
+  }
+}
+
+}  // namespace host

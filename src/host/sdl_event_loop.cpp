@@ -1,0 +1,82 @@
+// The window host's main thread: the event loop. It starts the show on a
+// thread of its own, then waits for window events and the show's wake-ups:
+// it opens the window when the show sets the graphics mode, presents the
+// newest frame from the slot, and turns Esc into scan codes and a closed
+// window into a stop request.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+
+#include "host/sdl_host.h"
+#include "host/sdl_window.h"
+#include "host/stop.h"
+
+namespace host {
+namespace {
+constexpr int kIdleWaitMilliseconds = 100;
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event, SdlWindow& window) {
+  if (event.type == SDL_QUIT) RequestStop();
+  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0 &&
+      event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    machine_.PressScanCode(event.type == SDL_KEYDOWN ? pc::kEscMake : pc::kEscBreak);
+  }
+  window.Handle(event);
+}
+
+bool SdlHost::PresentNewest(SdlWindow& window) {
+  pc::FrameBuffer frame;
+  pc::DacPalette dac;
+  if (!slot_.TakeNewest(frame, dac)) return false;
+  window.Present(frame, dac);
+  return true;
+}
+
+int SdlHost::Run(const std::function<int()>& play) {
+  std::atomic<bool> playing{true};
+  int status = 0;
+  std::thread show([&] {
+    status = play();
+    playing = false;
+    WakeWindow();
+  });
+  SdlWindow window(options_);
+  bool window_failed = false;
+  while (playing) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kIdleWaitMilliseconds) != 0) {
+      do {
+        HandleEvent(event, window);
+      } while (SDL_PollEvent(&event) != 0);
+    }
+    wake_pending_ = false;
+    if (graphics_ && !window.is_open() && !window_failed && !window.Open()) {
+      std::fprintf(stderr, "corvaxil: the window could not be opened (%s)\n", SDL_GetError());
+      window_failed = true;
+      RequestStop();
+    }
+    if (!graphics_ && window.is_open()) window.Close();
+    if (window.is_open() && PresentNewest(window)) ++frames_shown_;
+  }
+  show.join();
+  window.Close();
+  if (options_.stats) ReportStats(window.presenter());
+  return window_failed && status == 0 ? 1 : status;
+}
+
+void SdlHost::ReportStats(const std::string& presenter) const {
+  const std::uint64_t pictures = slot_.pictures();
+  std::fprintf(stderr,
+               "corvaxil: %llu retraces, %llu new pictures, %llu frames shown, %llu retraces with no new present; "
+               "%s; sound buffer %d frames, %llu underruns\n",
+               static_cast<unsigned long long>(retraces_.load()), static_cast<unsigned long long>(pictures),
+               static_cast<unsigned long long>(frames_shown_),
+               static_cast<unsigned long long>(pictures - std::min(pictures, frames_shown_)),
+               presenter.empty() ? "no window" : presenter.c_str(), clock_->buffer_frames(),
+               static_cast<unsigned long long>(clock_->underruns()));
+}
+
+}  // namespace host
