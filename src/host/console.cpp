@@ -78,10 +78,13 @@ std::uint8_t Console::ReadKey() {
   RawTerminal raw;
   for (;;) {
     CheckStop();
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, kPollMilliseconds);
+    // Standard output is watched too: a pipe whose reader has gone is a
+    // stop request, as it would be at the next print.
+    pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {STDOUT_FILENO, 0, 0}};
+    const int ready = poll(watched, 2, kPollMilliseconds);
     if (ready < 0 && errno != EINTR) EndOfInput();
-    if (ready <= 0) continue;
+    if (ready > 0 && (watched[1].revents & POLLERR) != 0) RequestStop();
+    if (ready <= 0 || (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
     unsigned char key = 0;
     const ssize_t got = read(STDIN_FILENO, &key, 1);
     if (got == 1 && raw.IsEndOfInput(key)) EndOfInput();
