@@ -79,7 +79,6 @@ const std::array<std::uint8_t, kModuleArea>& MusicModule() {
   static const auto data = Load<std::uint8_t, kModuleArea>(BLOB(music_s3m), kModuleArea, false);
   return data;
 }
-std::size_t MusicModuleFileSize() { return BLOB(music_s3m).size(); }
 const std::array<std::uint16_t, 3 * kFaceCount>& MeshFaces() {
   static const auto data = Load<std::uint16_t, 3 * kFaceCount>(BLOB(mesh_faces));
   return data;

@@ -30,7 +30,6 @@ const PaletteBytes& ObjectPalette();
 
 // The module file image in its 28,672-byte area (zero after the file).
 const std::array<std::uint8_t, kModuleArea>& MusicModule();
-std::size_t MusicModuleFileSize();
 
 // Faces: three vertex numbers each. Vertices and target: six arrays of 470.
 const std::array<std::uint16_t, 3 * kFaceCount>& MeshFaces();

@@ -31,11 +31,11 @@ inline const GlyphEntry* const UpperGlyphTable = GlyphTables.data() + 26;
 // Nine flares, stored field by field: five arrays of nine words.
 inline constexpr int kFlareCount = 9;
 struct FlareFields {
-  std::array<std::int16_t, kFlareCount> field1;
-  std::array<std::int16_t, kFlareCount> field2;
-  std::array<std::int16_t, kFlareCount> field3;
-  std::array<std::int16_t, kFlareCount> field4;
-  std::array<std::int16_t, kFlareCount> field5;
+  std::array<std::int16_t, kFlareCount> x;              // position, before the path's offset
+  std::array<std::int16_t, kFlareCount> y;
+  std::array<std::int16_t, kFlareCount> z;              // depth, for the projection
+  std::array<std::int16_t, kFlareCount> sprite_column;  // of the flare's block in the sprite sheet
+  std::array<std::int16_t, kFlareCount> size;           // the block's width, in pixels
 };
 extern const FlareFields FlareTable;
 

@@ -27,12 +27,7 @@ constexpr std::int32_t kScale = 6000;
 constexpr std::uint16_t kPathStep = 15;
 constexpr std::int16_t kPathRadius = 50;
 
-// The table's five fields, each an array over the nine flares.
-const auto& FlareX = assets::FlareTable.field1;
-const auto& FlareY = assets::FlareTable.field2;
-const auto& FlareZ = assets::FlareTable.field3;
-const auto& FlareSpriteColumn = assets::FlareTable.field4;
-const auto& FlareSize = assets::FlareTable.field5;
+const assets::FlareFields& Flares = assets::FlareTable;
 
 std::int16_t Project(std::int16_t position, std::int16_t offset, std::int16_t z) {
   const auto v = static_cast<std::int16_t>(position + offset);
@@ -62,13 +57,13 @@ void BuildFlareSprites() {
 }
 
 ScreenPoint ProjectFlare(int i) {
-  const std::int16_t z = FlareZ[i];
-  return {160 + Project(FlareX[i], FlareOffsetX, z), 100 + Project(FlareY[i], FlareOffsetY, z)};
+  const std::int16_t z = Flares.z[i];
+  return {160 + Project(Flares.x[i], FlareOffsetX, z), 100 + Project(Flares.y[i], FlareOffsetY, z)};
 }
 
 void AddFlare(int i) {
   const ScreenPoint at = ProjectFlare(i);
-  const int half = FlareSize[i] >> 1;
+  const int half = Flares.size[i] >> 1;
   const int left = at.column - half;
   const int top = at.row - half;
   if (i == 0) {
@@ -81,12 +76,12 @@ void AddFlare(int i) {
     }
     return;
   }
-  const int sprite_column = FlareSpriteColumn[i];
+  const int sprite_column = Flares.sprite_column[i];
   // Cut to the plane: only the block's rows and columns that land on it.
   const int first_row = std::max(0, -top);
   const int end_row = std::min(kDiscRows, gfx::kHeight - top);
   const int first_column = std::max(0, -left);
-  const int end_column = std::min<int>(FlareSize[i], gfx::kWidth - left);
+  const int end_column = std::min<int>(Flares.size[i], gfx::kWidth - left);
   for (int r = first_row; r < end_row; ++r) {
     for (int c = first_column; c < end_column; ++c) {
       AddSaturated(gfx::PlaneC[(top + r) * gfx::kWidth + left + c], FlareSprite[r * gfx::kWidth + sprite_column + c]);

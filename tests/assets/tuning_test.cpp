@@ -19,15 +19,7 @@ namespace {
 
 constexpr int kShowVoices = 14;
 constexpr int kFewestVoices = 14;  // MixRateTable's first entry
-constexpr int kBreakEntry = 14;
-constexpr int kBreakRow = 17;
 constexpr double kToleranceCents = 5;
-
-// Samples in one period of the root, from "cycle N"; 0 for a drum.
-int CycleOf(const Sample& s) {
-  if (s.fileName.rfind("cycle ", 0) != 0) return 0;
-  return std::stoi(s.fileName.substr(6));
-}
 
 std::string NoteName(int note) {
   static const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
@@ -51,15 +43,10 @@ double EqualTemperament(int note) {
 TEST(SongTuning, EveryPlayedNoteIsWithinFiveCents) {
   const Module& m = CommittedModule();
   std::map<std::pair<int, int>, double> cents;  // (instrument index, note)
-  for (std::size_t k = 0; k + 1 < m.orders.size(); ++k) {
-    const int rows = static_cast<int>(k) == kBreakEntry ? kBreakRow + 1 : 64;
-    for (int r = 0; r < rows; ++r) {
-      for (const Entry& e : m.patterns[m.orders[k]].rows[r]) {
-        if (e.note < 0 || e.instrument < 1 || CycleOf(m.samples[e.instrument - 1]) == 0) continue;
-        const int i = e.instrument - 1;
-        cents[{i, e.note}] = 1200 * std::log2(CardPitch(m, e.note, i) / EqualTemperament(e.note));
-      }
-    }
+  for (const Entry& e : PlayedEntries(m)) {
+    if (e.note < 0 || e.instrument < 1 || CycleOf(m.samples[e.instrument - 1]) == 0) continue;
+    const int i = e.instrument - 1;
+    cents[{i, e.note}] = 1200 * std::log2(CardPitch(m, e.note, i) / EqualTemperament(e.note));
   }
   ASSERT_FALSE(cents.empty());
   std::string table, worst_name;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <vector>
 
 #include "gfx/filters.h"
 
@@ -103,6 +105,57 @@ TEST(Blur8, FiltersOnlyItsWindowInRowOrder) {
     }
   }
   EXPECT_NE(blurred, pattern);
+}
+
+// The fast blurs against their definitions, one pixel at a time in
+// increasing offset order.
+int AtOffset(const Plane& plane, int offset) {
+  return offset >= 0 && offset < gfx::kPlaneSize ? plane[offset] : 0;
+}
+
+void Blur4OnePixelAtATime(Plane& plane) {
+  for (int i = 0; i < gfx::kPlaneSize; ++i) {
+    const int sum = AtOffset(plane, i + 1) + AtOffset(plane, i - 1) + AtOffset(plane, i + 320) + AtOffset(plane, i - 320);
+    plane[i] = static_cast<std::uint8_t>(sum >> 2);
+  }
+}
+
+void Blur8OnePixelAtATime(Plane& plane) {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 70; x < 250; ++x) {
+      const int i = y * 320 + x;
+      const int sum = AtOffset(plane, i - 1) + AtOffset(plane, i + 1) + AtOffset(plane, i + 320) +
+                      AtOffset(plane, i + 321) + AtOffset(plane, i - 321) + AtOffset(plane, i - 320) +
+                      AtOffset(plane, i - 319) + AtOffset(plane, i + 319);
+      plane[i] = static_cast<std::uint8_t>(sum >> 3);
+    }
+  }
+}
+
+// Noise, full white and a checkerboard: every sum from 0 to the largest.
+std::vector<Plane> TestPlanes() {
+  std::vector<Plane> planes(3);
+  std::mt19937 random(7);
+  for (int i = 0; i < gfx::kPlaneSize; ++i) {
+    planes[0][i] = static_cast<std::uint8_t>(random());
+    planes[1][i] = 255;
+    planes[2][i] = static_cast<std::uint8_t>((i / 320 + i % 320) % 2 * 255);
+  }
+  return planes;
+}
+
+TEST(Kernels, BlursMatchTheirOnePixelAtATimeDefinition) {
+  for (const Plane& start : TestPlanes()) {
+    Plane fast = start, reference = start;
+    gfx::Blur4(fast);
+    Blur4OnePixelAtATime(reference);
+    ASSERT_EQ(fast, reference) << "Blur4";
+    fast = start;
+    reference = start;
+    gfx::Blur8(fast);
+    Blur8OnePixelAtATime(reference);
+    ASSERT_EQ(fast, reference) << "Blur8";
+  }
 }
 
 }  // namespace

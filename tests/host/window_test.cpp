@@ -145,11 +145,7 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
         return !screenshot.empty();
       },
       std::chrono::seconds(5)));
-  if (host_tests::MusicIsPlaceholder()) {
-    show.Signal(SIGTERM);  // no player yet, so nothing would see Esc
-  } else {
-    EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "key", "Escape"}).status, 0);
-  }
+  EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "key", "Escape"}).status, 0);
   const Finished run = show.Wait();
 
   EXPECT_EQ(run.status, 0) << run.err;
@@ -186,13 +182,11 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
         << "the screenshot is no frame the show renders";
   }
 
-  if (!host_tests::MusicIsPlaceholder()) {
-    const std::string audio = host_tests::ReadFile(folder_ / "audio.raw");
-    const auto* samples = reinterpret_cast<const std::int16_t*>(audio.data());
-    const std::size_t loud = static_cast<std::size_t>(
-        std::count_if(samples, samples + audio.size() / 2, [](std::int16_t s) { return std::abs(s) > 64; }));
-    EXPECT_GT(loud, audio.size() / 200) << "the sound device got silence";
-  }
+  const std::string audio = host_tests::ReadFile(folder_ / "audio.raw");
+  const auto* samples = reinterpret_cast<const std::int16_t*>(audio.data());
+  const std::size_t loud = static_cast<std::size_t>(
+      std::count_if(samples, samples + audio.size() / 2, [](std::int16_t s) { return std::abs(s) > 64; }));
+  EXPECT_GT(loud, audio.size() / 200) << "the sound device got silence";
 }
 
 // A show stopped mid-way, or at the port prompt, ends as the show ends:

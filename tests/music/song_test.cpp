@@ -83,7 +83,6 @@ TEST(SongTimings, AModuleInTheSongsShapeKeepsThem) {
 }
 
 TEST(CarriedSong, KeepsItsTimingsAndNeverSaturates) {
-  if (assets::MusicModuleFileSize() < 1024) GTEST_SKIP() << "data/music.s3m is still the placeholder";
   const auto& module = assets::MusicModule();
   Playback song = PlayOnTheHost(std::vector<std::uint8_t>(module.begin(), module.end()));
   ExpectTheSongsTimings(song);

@@ -1,11 +1,13 @@
-// The recorder against an ffmpeg that takes nothing: it gives up once the
-// patience is spent, ends ffmpeg and leaves no file.
+// The recorder's ffmpeg command line, and the recorder against an ffmpeg
+// that takes nothing: it gives up once its patience is spent, ends ffmpeg
+// and leaves no file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "output/recorder.h"
@@ -14,6 +16,31 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+TEST(RecordArguments, NativeRateExactAndSizeAndRateAsAsked) {
+  output::VideoSettings video{.path = "x.mkv"};
+  auto has = [](const std::vector<std::string>& args, const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == a && args[i + 1] == b) return true;
+    }
+    return false;
+  };
+  const auto master = output::RecordArguments(video, "file:x.part.mkv");
+  EXPECT_TRUE(has(master, "-framerate", "25175000/359200"));
+  EXPECT_TRUE(has(master, "-vf", "scale=1280:960:flags=neighbor,setsar=1"));
+  EXPECT_TRUE(has(master, "-c:v", "ffv1"));
+  EXPECT_TRUE(has(master, "-c:a", "flac"));
+  EXPECT_TRUE(has(master, "-f", "matroska"));
+  video.path = "x.mp4";
+  video.fps = 60;
+  video.width = 640;
+  video.height = 480;
+  const auto copy = output::RecordArguments(video, "pipe:5");
+  EXPECT_TRUE(has(copy, "-vf", "fps=60,scale=640:480:flags=neighbor,setsar=1"));
+  EXPECT_TRUE(has(copy, "-c:v", "libx264"));
+  EXPECT_TRUE(has(copy, "-f", "mp4"));
+  EXPECT_EQ(copy.back(), "pipe:5");
+}
 
 TEST(Recorder, AnFfmpegThatStopsTakingIsEndedAndLeavesNothing) {
   host_tests::ScratchFolder folder;

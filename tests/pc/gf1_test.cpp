@@ -241,4 +241,86 @@ TEST(Gf1Card, SixteenBitRegistersTakeALowThenHighBytePair) {
   EXPECT_EQ(synth.Read8(9, kPan), 0x0B);
 }
 
+// Ten voices on looped and one-shot ramps, some ending within the render.
+pc::Gf1 BusyCard() {
+  pc::Gf1 card;
+  card_ports::Run(card);
+  for (std::uint32_t a = 0; a < 4096; ++a) Poke(card, a, static_cast<std::uint8_t>(a * 7 + a / 13));
+  for (int v = 0; v < 10; ++v) {
+    const auto start = static_cast<std::uint32_t>(300 * v);
+    Select(card, v);
+    WriteAddress(card, kStartHigh, start);
+    WriteAddress(card, kEndHigh, start + 40 + 97 * static_cast<std::uint32_t>(v));
+    WriteAddress(card, kCurrentHigh, start);
+    Write16(card, kFrequency, static_cast<std::uint16_t>(0x0150 + 0x0133 * v));
+    Write16(card, kVolume, static_cast<std::uint16_t>(0xD000 + 0x0280 * v));
+    Write8(card, kPan, static_cast<std::uint8_t>(v % 2 ? 12 : 4));
+    Write8(card, kControl, v % 3 == 0 ? 0x00 : 0x08);
+  }
+  return card;
+}
+
+TEST(Gf1Mixer, RendersTheSameInPiecesOfAnySize) {
+  constexpr std::size_t kFrames = 5000;
+  pc::Gf1 whole = BusyCard();
+  std::vector<std::int16_t> expected(2 * kFrames);
+  whole.Render(expected);
+  for (std::size_t piece : {1u, 7u, 255u, 256u, 257u, 1024u}) {
+    pc::Gf1 card = BusyCard();
+    std::vector<std::int16_t> out(2 * kFrames);
+    for (std::size_t at = 0; at < kFrames; at += piece) {
+      const std::size_t n = std::min(piece, kFrames - at);
+      card.Render(std::span(out).subspan(2 * at, 2 * n));
+    }
+    ASSERT_EQ(out, expected) << "pieces of " << piece;
+  }
+}
+
+TEST(Gf1Voice, TheLastByteOfCardMemoryInterpolatesTowardTheFirst) {
+  // The same two bytes at the top and bottom of memory and in the middle,
+  // played from half way between them, sound the same.
+  auto play_from = [](std::uint32_t address, std::uint32_t next_address) {
+    pc::Gf1 card;
+    card_ports::Run(card);
+    Poke(card, next_address, 0x90);
+    Poke(card, address, 0x30);
+    Select(card, 0);
+    WriteAddress(card, kStartHigh, address);
+    WriteAddress(card, kEndHigh, address + 1);
+    WriteAddress(card, kCurrentHigh, address);
+    Write16(card, kCurrentHigh + 1, static_cast<std::uint16_t>(address << 9 | 0x100));
+    Write16(card, kFrequency, 0);
+    Write16(card, kVolume, 0xF000);
+    Write8(card, kControl, 0x08);
+    std::vector<std::int16_t> out(2);
+    card.Render(out);
+    return out;
+  };
+  EXPECT_EQ(play_from(pc::Gf1::kMemoryBytes - 1, 0), play_from(0x40000, 0x40001));
+  EXPECT_NE(play_from(0x40000, 0x40001), play_from(0x40000, 0x50000)) << "the next byte counts";
+}
+
+TEST(Gf1Voice, SteppingPastTheTopOfCardMemoryGoesOnFromAddressZero) {
+  pc::Gf1 card;
+  card_ports::Run(card);
+  const std::uint32_t top = pc::Gf1::kMemoryBytes - 2;
+  for (const auto& [address, value] : {std::pair{top, 0x20}, {0u, 0x40}, {2u, 0x60}, {4u, 0x7F}}) {
+    Poke(card, address, static_cast<std::uint8_t>(value));
+  }
+  Select(card, 0);
+  WriteAddress(card, kStartHigh, 0);
+  WriteAddress(card, kEndHigh, pc::Gf1::kMemoryBytes - 1);  // the end lies past the step's landing
+  WriteAddress(card, kCurrentHigh, top);
+  Write16(card, kFrequency, 0x0800);  // two bytes a frame
+  Write16(card, kVolume, 0xF000);
+  Write8(card, kControl, 0x08);
+  std::vector<std::int16_t> out(8);
+  card.Render(out);
+  // Louder byte by byte: the top byte, then bytes 0, 2 and 4.
+  EXPECT_GT(out[0], 0);
+  EXPECT_LT(out[0], out[2]);
+  EXPECT_LT(out[2], out[4]);
+  EXPECT_LT(out[4], out[6]);
+}
+
 }  // namespace

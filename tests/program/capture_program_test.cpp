@@ -137,7 +137,6 @@ TEST_F(Recording, FrameRateCountSizeAndSoundMatchTheShow) {
 }
 
 TEST_F(Recording, ASliceBetweenTwoTicksHoldsTheirRetraces) {
-  if (host_tests::MusicIsPlaceholder()) GTEST_SKIP() << "the player runs no ticks until the song lands";
   const Finished run = host_tests::RunToEnd(
       host_tests::kProgram, {"--headless", "--port", "1", "--record", folder_ / "slice.mkv", "--frames-from", "100",
                              "--frames-to", "199", "--esc-at-tick", "300", "--trace", folder_ / "slice.trace"});

@@ -139,4 +139,21 @@ TEST(LightTunnel, FadesFromGreyToVioletThenPastTheFadePositionToAmber) {
   }
 }
 
+// On its real maps with a noisy texture, at scrolls across their ranges.
+TEST(LightTunnel, RenderMatchesItsPerPixelLookup) {
+  SceneMachine machine;
+  scenes::SetUpLightTunnel();
+  tunnels_test::FillNoise(gfx::PlaneB);
+  for (auto [angle, depth] : {std::pair{0, 0}, {185, 185}, {6, 100}, {137, 8}}) {
+    lt::AngleScroll = static_cast<std::uint16_t>(angle);
+    lt::DepthScroll = static_cast<std::uint16_t>(depth);
+    scenes::RenderLightTunnel();
+    for (int i = 0; i < gfx::kPlaneSize; ++i) {
+      const int d = scenes::DistanceMap()[i];
+      const int expected = d < 16 ? 0 : (tunnels_test::TunnelTexel(i, lt::DepthTable[d], lt::AngleScroll, lt::DepthScroll) + d) >> 1;
+      ASSERT_EQ(gfx::PlaneC[i], expected) << "pixel " << i << " scrolls " << angle << ", " << depth;
+    }
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "scene_support.h"
@@ -119,6 +120,27 @@ TEST(OpeningTunnel, DrawsOnlyTheWindowAndTurnsOneColumnPerFrame) {
   }
   EXPECT_NE(video[100 * 320 + 100], 0);
   EXPECT_EQ(scenes::opening_tunnel::DepthScroll, 140);
+}
+
+// On its real maps with a noisy texture, at scrolls across their range.
+TEST(OpeningTunnel, RenderMatchesItsPerPixelLookupAndLeavesTheRest) {
+  SceneMachine machine;
+  scenes::SetUpOpeningTunnel();
+  tunnels_test::FillNoise(gfx::PlaneB);
+  std::mt19937 random(13);
+  for (const std::uint16_t angle : {std::uint16_t{5}, std::uint16_t{100}, std::uint16_t{184}}) {
+    scenes::opening_tunnel::AngleScroll = angle;
+    gfx::Plane before;
+    for (auto& v : before) v = static_cast<std::uint8_t>(random());
+    gfx::PlaneC = before;
+    scenes::RenderOpeningTunnel();
+    for (int i = 0; i < gfx::kPlaneSize; ++i) {
+      const int x = i % 320, d = scenes::DistanceMap()[i];
+      const bool drawn = x >= 70 && x < 250 && d >= 48;
+      const int expected = drawn ? tunnels_test::TunnelTexel(i, static_cast<std::uint16_t>(d), angle, 140) : before[i];
+      ASSERT_EQ(gfx::PlaneC[i], expected) << "pixel " << i << " scroll " << angle;
+    }
+  }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 
 #include "gfx/planes.h"
 #include "gfx/sine.h"
+#include "scenes/tunnel_maps.h"
 #include "support/show_harness.h"
 
 namespace tunnels_test {
@@ -31,6 +33,20 @@ class SceneMachine : public testing_support::ShowHarness {
 // A texture with no zero byte, different along rows and columns.
 inline void FillPattern(gfx::Plane& plane) {
   for (int i = 0; i < gfx::kPlaneSize; ++i) plane[i] = static_cast<std::uint8_t>(1 + (i % 320 * 3 + i / 320 * 7) % 250);
+}
+
+// The tunnel renders' lookup of one pixel at a time: the texel of PlaneB that
+// pixel i shows for a row value and the two scrolls.
+inline int TunnelTexel(int i, std::uint16_t row_value, std::uint16_t angle_scroll, std::uint16_t depth_scroll) {
+  const auto rows = scenes::BuildRowOffsetTable();
+  return gfx::PlaneB[rows[scenes::TunnelRow(row_value, depth_scroll)] +
+                     scenes::TunnelColumn(scenes::AngleMap()[i], scenes::QuadrantOffset(i % 320, i / 320), angle_scroll)];
+}
+
+// A noisy texture in PlaneB.
+inline void FillNoise(gfx::Plane& plane) {
+  std::mt19937 random(11);
+  for (auto& texel : plane) texel = static_cast<std::uint8_t>(random());
 }
 
 inline bool AllZero(const gfx::Plane& plane) {

@@ -199,4 +199,17 @@ TEST_F(TextScene, GreetingsEndOnEsc) {
   EXPECT_EQ(harness_->machine().ticks(), 3u);
 }
 
+TEST(StepTowardPlane, MovesEveryPairByAtMostFour) {
+  ShowHarness harness;
+  for (int c = 0; c < 256; ++c) {
+    Plane screen, target;
+    for (int t = 0; t < 256; ++t) {
+      screen[t] = static_cast<std::uint8_t>(c);
+      target[t] = static_cast<std::uint8_t>(t);
+    }
+    scenes::StepTowardPlane(screen, target, 0, 256);
+    for (int t = 0; t < 256; ++t) ASSERT_EQ(screen[t], c + std::clamp(t - c, -4, 4)) << c << " toward " << t;
+  }
+}
+
 }  // namespace

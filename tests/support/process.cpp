@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,12 +187,6 @@ std::vector<std::string> ScratchFolder::Names() const {
   for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-bool MusicIsPlaceholder() {
-  struct stat info {};
-  const std::string module = std::string(CORVAXIL_SOURCE_DIR) + "/data/music.s3m";
-  return stat(module.c_str(), &info) != 0 || info.st_size < 1024;
 }
 
 std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const std::string& kind) {

@@ -80,8 +80,6 @@ class ScratchFolder {
  private:
   std::string path_;
 };
-// Until the song lands the module is a placeholder and the player is silent.
-bool MusicIsPlaceholder();
 // Trace lines of one kind ("frame", "end"...), split into their fields.
 std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const std::string& kind);
 

@@ -109,6 +109,22 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<Entry> PlayedEntries(const Module& m) {
+  std::vector<Entry> played;
+  for (std::size_t k = 0; k + 1 < m.orders.size(); ++k) {
+    for (const Row& row : m.patterns.at(static_cast<std::size_t>(m.orders[k])).rows) {
+      played.insert(played.end(), row.begin(), row.end());
+      if (std::any_of(row.begin(), row.end(), [](const Entry& e) { return e.command == 3; })) break;
+    }
+  }
+  return played;
+}
+
+int CycleOf(const Sample& s) {
+  if (s.fileName.rfind("cycle ", 0) != 0) return 0;
+  return std::stoi(s.fileName.substr(6));
+}
+
 const Module& CommittedModule() {
   static const Module module = ReadModule(ReadFileBytes(CORVAXIL_SOURCE_DIR "/data/music.s3m"));
   return module;

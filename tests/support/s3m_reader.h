@@ -57,4 +57,11 @@ std::vector<std::uint8_t> ReadFileBytes(const std::string& path);
 // data/music.s3m, read once.
 const Module& CommittedModule();
 
+// The entries of the rows the order list plays, in playing order: each
+// pattern up to its end or to the row that breaks (command C).
+std::vector<Entry> PlayedEntries(const Module& m);
+
+// The sample's period from its file name field, "cycle N"; 0 for a drum.
+int CycleOf(const Sample& s);
+
 }  // namespace song_test

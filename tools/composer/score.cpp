@@ -348,6 +348,13 @@ class Parser {
       for (std::size_t i = 3; i <= line.Count(); ++i) h.push_back(line.Number(i));
       return;
     }
+    if (shape == "pulse") {
+      line.ExpectCount(3);
+      for (int k = 1; k <= kTop; ++k) h.push_back(1.0 / k);
+      layer_->pwm = line.Positive(3);
+      if (layer_->pwm == 0 || layer_->pwm >= 0.5) line.Fail("'wave pulse' takes a width swing above 0 and below 0.5");
+      return;
+    }
     line.ExpectCount(2);
     if (shape == "sine") {
       h = {1};
@@ -358,7 +365,7 @@ class Parser {
     } else if (shape == "triangle") {
       for (int k = 1; k <= kTop; ++k) h.push_back(k % 2 ? ((k / 2) % 2 ? -1.0 : 1.0) / (k * k) : 0.0);
     } else {
-      line.Fail("unknown wave '" + shape + "': sine, saw, square, triangle or harmonics");
+      line.Fail("unknown wave '" + shape + "': sine, saw, square, triangle, pulse or harmonics");
     }
   }
 

@@ -41,6 +41,8 @@ struct Layer {
   Sweep pitch;                     // Sine, Square: frequency in Hz
   std::vector<double> harmonics;   // Wave: amplitude of harmonic 1, 2, ...
   std::vector<int> chord{1};       // Wave, Fm: tone frequencies as integer ratios
+  double pwm = 0;                  // Wave pulse: the width swings from 1/2 down by
+                                   // this much and back once a loop
   int span = 1;                    // Wave: its period is this many root periods, so
                                    // harmonic h sounds at h / span of the root
   int fmRatio = 1;                 // Fm: modulator harmonic

@@ -116,9 +116,23 @@ class OnePoles {
   double low1_ = 0, low2_ = 0, high1_ = 0, high2_ = 0;
 };
 
+// The pulse width at sample n: 1/2 at the loop's start, swinging down by
+// the layer's pwm and back once a loop (once over the sound without one).
+double PulseWidth(const Layer& layer, const Instrument& ins, long long n) {
+  const long long span = ins.loop ? ins.loop : ins.length;
+  const long long begin = ins.length - span;
+  const long long at = ((n - begin) % span + span) % span;
+  const double triangle = 1 - std::fabs(2 * static_cast<double>(at) / static_cast<double>(span) - 1);
+  return 0.5 - layer.pwm * triangle;
+}
+
 // A periodic layer: harmonic series (or one FM pair) per chord tone, so the
-// sum repeats exactly every `period` samples.
-double PeriodicValue(const Layer& layer, int cycle, long long n, double t) {
+// sum repeats exactly every `period` samples. A pulse's harmonic h is
+// sin(pi h w) / h, in the phase that puts a rising edge at each period's
+// start: at width 1/2 the square, starting at the centre value.
+double PeriodicValue(const Layer& layer, const Instrument& ins, long long n, double t) {
+  const int cycle = ins.cycle;
+  const double width = layer.pwm > 0 ? PulseWidth(layer, ins, n) : 0;
   long long period = static_cast<long long>(cycle) * layer.chord[0] * layer.span;
   double sum = 0;
   for (int tone : layer.chord) {
@@ -134,6 +148,12 @@ double PeriodicValue(const Layer& layer, int cycle, long long n, double t) {
       if (2 * turns >= period) break;
       double root_harmonic = static_cast<double>(turns) / (layer.chord[0] * layer.span);
       double gain = layer.harmonics[h - 1] * LowpassGain(root_harmonic, corner, layer.resonance);
+      if (layer.pwm > 0) {
+        const double shift = kPi * static_cast<double>(h) * width;
+        const double turn = 2 * kPi * static_cast<double>(turns * n % period) / static_cast<double>(period);
+        sum += gain * Sine(shift) * Sine(turn - shift + kPi / 2);
+        continue;
+      }
       sum += gain * SineOfTurn(turns * n, period);
     }
   }
@@ -164,7 +184,7 @@ void AddLayer(const Instrument& ins, const Layer& layer, double scale, std::vect
         break;
       case Source::Wave:
       case Source::Fm:
-        value = PeriodicValue(layer, ins.cycle, n, t);
+        value = PeriodicValue(layer, ins, n, t);
         break;
     }
     double hz = At(layer.filterHz, t);

@@ -143,6 +143,7 @@ const BadScore kBadScores[] = {
     {"echo that grows", "  loop 32\n", "  loop 32\n  echo 0.01 1\n", "'echo' takes a delay above 0 and a feedback below 1"},
     {"span for a noise", "layer wave square", "layer noise\n  span 2", "'span' does not apply to this kind of layer"},
     {"loop off a span", "layer wave square", "layer wave square\n  span 3", "whole periods of 96 samples"},
+    {"pulse past its width", "layer wave square", "layer wave pulse 0.5", "a width swing above 0 and below 0.5"},
     {"restart on the next row", "02 ... .. 00 ...", "01 C-4 01 64 ...",
      "pattern 0 row 1 channel 0: the note cuts the one on the row before while it still sounds"},
     {"file too small", "channels L R", "channels L R\nfilesize 100", "more than the 100 of 'filesize'"},

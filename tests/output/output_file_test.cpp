@@ -1,0 +1,29 @@
+// Files written whole or not at all.
+#include <gtest/gtest.h>
+
+#include "output/output_file.h"
+#include "support/process.h"
+
+namespace {
+
+using host_tests::ScratchFolder;
+
+TEST(OutputFile, NothingIsLeftWithoutCommitAndTheExtensionCanBeKept) {
+  ScratchFolder folder;
+  {
+    output::OutputFile dropped(folder / "dropped.mkv", true);
+    ASSERT_TRUE(dropped.ok());
+    EXPECT_EQ(dropped.temporary_path().substr(dropped.temporary_path().size() - 4), ".mkv");
+    EXPECT_NE(dropped.temporary_path(), folder / "dropped.mkv");
+    ASSERT_TRUE(dropped.Write("half", 4));
+  }
+  EXPECT_TRUE(folder.Names().empty());
+  output::OutputFile kept(folder / "kept.txt");
+  ASSERT_TRUE(kept.Write("whole", 5));
+  ASSERT_TRUE(kept.Commit());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
+  EXPECT_EQ(host_tests::ReadFile(folder / "kept.txt"), "whole");
+  EXPECT_FALSE(output::OutputFile(folder / "no-such-folder/x.txt").ok());
+}
+
+}  // namespace
