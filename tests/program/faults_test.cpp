@@ -171,12 +171,14 @@ TEST(OutputPaths, StatusAndFilesOnDisk) {
   }
 }
 
-// An ffmpeg that never reads holds the show in the recorder's wait; SIGTERM
+// An ffmpeg that stops reading holds the show in the recorder's wait; SIGTERM
 // must still end the run at once, and leave neither a file nor ffmpeg.
 TEST(StalledRecorder, SigtermEndsTheRunWithinASecondLeavingNothing) {
   ScratchFolder tools;
   ScratchFolder run_folder;
-  WriteFile(tools / "ffmpeg", "#!/bin/sh\necho $$ > " + (tools / "pid") + "\nexec sleep 1000\n", 0755);
+  // It takes the first byte of the picture, so the show is recording, then no more.
+  WriteFile(tools / "ffmpeg",
+            "#!/bin/sh\nhead -c 1 <&3 >/dev/null\necho $$ > " + (tools / "pid") + "\nexec sleep 1000\n", 0755);
   Child child(host_tests::kProgram, {"--headless", "--port", "1", "--record", "r.mkv", "--trace", "t"},
               {.env = {"PATH=" + tools.path() + ":/usr/bin:/bin"}, .terminal = false, .folder = run_folder.path()});
   ASSERT_TRUE(host_tests::WaitUntil([&] { return Exists(tools / "pid"); }, 10s));
