@@ -19,7 +19,7 @@ void InstallStopSignals() {
 
 void RequestStop() { stop_requested.store(true); }
 void CheckStop() {
-  if (stop_requested.load()) throw StopRequested{};
+  if (stop_requested.exchange(false)) throw StopRequested{};
 }
 
 }  // namespace host

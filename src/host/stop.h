@@ -8,7 +8,7 @@ struct StopRequested {};
 
 void InstallStopSignals();
 void RequestStop();
-// Throws StopRequested if a stop was asked for.
+// Throws StopRequested if a stop was asked for; each request is answered once.
 void CheckStop();
 
 }  // namespace host
