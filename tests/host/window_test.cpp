@@ -190,7 +190,8 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
 }
 
 // A show stopped mid-way, or at the port prompt, ends as the show ends:
-// status 0, the end text, and the terminal as it was.
+// status 0, the end text, the trace's end, and the terminal as it was. (A
+// stop at each moment of the show is tested on the virtual host.)
 TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
   enum class Stop { kSigterm, kSigint, kCloseWindow, kSigtermAtPrompt };
   for (const Stop stop : {Stop::kSigterm, Stop::kSigint, Stop::kCloseWindow, Stop::kSigtermAtPrompt}) {
@@ -232,6 +233,11 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     EXPECT_NE(run.out.find("CoRVaXiL\r\r\n"), std::string::npos) << which << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << which;
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << which;
+    const std::string written = host_tests::ReadFile(trace);
+    const auto ends = host_tests::TraceLines(written, "end");
+    ASSERT_EQ(ends.size(), 1u) << which;
+    EXPECT_EQ(ends[0][2], "0") << which;
+    EXPECT_TRUE(host_tests::TraceLines(written, "quit").empty()) << which << ": a stop is no Esc";
   }
 }
 
