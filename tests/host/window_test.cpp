@@ -206,17 +206,7 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
       show.Type("1");
       // Mid-show: the window has shown a good many frames (the trace is
       // written as it goes, so it is read through the temporary file).
-      const bool showing = host_tests::WaitUntil(
-          [&] {
-            for (const auto& name : folder_.Names()) {
-              if (name.rfind("trace.txt.part", 0) == 0 &&
-                  host_tests::TraceLines(host_tests::ReadFile(folder_ / name), "frame").size() > 60)
-                return true;
-            }
-            return false;
-          },
-          std::chrono::seconds(10));
-      ASSERT_TRUE(showing);
+      ASSERT_TRUE(host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::seconds(10)));
       if (stop == Stop::kCloseWindow) {
         EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "close"}).status, 0);
       } else {
