@@ -11,8 +11,10 @@ struct StopRequested {};
 // a pipe shows as a failed write. No signal restarts an interrupted wait.
 void InstallStopSignals();
 void RequestStop();
+// Whether a stop has been asked for since the program started, answered or
+// not: the exit path's own waits look at it.
 bool StopWasRequested();
-// Throws StopRequested if a stop was asked for.
+// Throws StopRequested if a stop was asked for; each request is answered once.
 void CheckStop();
 
 }  // namespace host

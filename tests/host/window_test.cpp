@@ -190,7 +190,8 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
 }
 
 // A show stopped mid-way, or at the port prompt, ends as the show ends:
-// status 0, the end text, and the terminal as it was.
+// status 0, the end text, the trace's end, and the terminal as it was. (A
+// stop at each moment of the show is tested on the virtual host.)
 TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
   enum class Stop { kSigterm, kSigint, kCloseWindow, kSigtermAtPrompt };
   for (const Stop stop : {Stop::kSigterm, Stop::kSigint, Stop::kCloseWindow, Stop::kSigtermAtPrompt}) {
@@ -205,17 +206,7 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
       show.Type("1");
       // Mid-show: the window has shown a good many frames (the trace is
       // written as it goes, so it is read through the temporary file).
-      const bool showing = host_tests::WaitUntil(
-          [&] {
-            for (const auto& name : folder_.Names()) {
-              if (name.rfind("trace.txt.part", 0) == 0 &&
-                  host_tests::TraceLines(host_tests::ReadFile(folder_ / name), "frame").size() > 60)
-                return true;
-            }
-            return false;
-          },
-          std::chrono::seconds(10));
-      ASSERT_TRUE(showing);
+      ASSERT_TRUE(host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::seconds(10)));
       if (stop == Stop::kCloseWindow) {
         EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "close"}).status, 0);
       } else {
@@ -232,6 +223,11 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     EXPECT_NE(run.out.find("CoRVaXiL\r\r\n"), std::string::npos) << which << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << which;
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << which;
+    const std::string written = host_tests::ReadFile(trace);
+    const auto ends = host_tests::TraceLines(written, "end");
+    ASSERT_EQ(ends.size(), 1u) << which;
+    EXPECT_EQ(ends[0][2], "0") << which;
+    EXPECT_TRUE(host_tests::TraceLines(written, "quit").empty()) << which << ": a stop is no Esc";
   }
 }
 
