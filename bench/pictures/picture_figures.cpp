@@ -13,6 +13,9 @@
 // - Light tunnel runs: brightness of a pixel is its brightest channel over
 //   full scale; per frame, the value that the brightest 2 % reach and the one
 //   the darkest 10 % stay under.
+// - Opening tunnel: the window's four corners (12 x 12 pixels inside each),
+//   where the ring reads the picture's first tile rows; the brightest pixel
+//   and the mean over the scene.
 // - Texts: every text the show draws, set with the glyph tables on the
 //   glyph sheet as the show prepares it; the gap between neighbouring letters
 //   is the count of empty columns between their visible pixels.
@@ -163,6 +166,7 @@ void MorphObject(const std::string& dir, const Scene& scene) {
                                                                      [](double v) { return v >= 165; })) /
                            static_cast<double>(indices.size()));
   }
+  if (frames == 0) return;
   std::printf("Morph object: %d frames\n", frames);
   if (worst_black == 0) {
     std::printf("  black pixels inside the object: none in any frame   target 0 in every frame\n");
@@ -204,6 +208,34 @@ void LightTunnel(const std::string& dir, const Scene& scene, int run, std::uint1
               Percentile(top, 0.5), Percentile(halves[0].top, 0.5), Percentile(halves[1].top, 0.5));
   std::printf("  darkest 10 %% under %.0f %% (violet %.0f, amber %.0f)   target below 20 %%\n",
               Percentile(bottom, 0.5), Percentile(halves[0].bottom, 0.5), Percentile(halves[1].bottom, 0.5));
+}
+
+void OpeningTunnelCorners(const std::string& dir, const Scene& scene) {
+  constexpr int kBox = 12;
+  const int lefts[] = {70, 250 - kBox}, tops[] = {5, 195 - kBox};
+  int brightest = 0, frames = 0;
+  double sum = 0;
+  for (const Retrace& r : scene.retraces) {
+    const auto rgb = ReadPng(FramePath(dir, r.index));
+    if (!rgb) continue;
+    ++frames;
+    for (const int left : lefts) {
+      for (const int top : tops) {
+        for (int y = top; y < top + kBox; ++y) {
+          for (int x = left; x < left + kBox; ++x) {
+            const std::uint8_t* p = &(*rgb)[3 * static_cast<std::size_t>(y * kWidth + x)];
+            const int value = std::max({p[0], p[1], p[2]});
+            brightest = std::max(brightest, value);
+            sum += value;
+          }
+        }
+      }
+    }
+  }
+  if (frames == 0) return;
+  std::printf("Opening tunnel: %d frames\n", frames);
+  std::printf("  window corners: brightest %.0f %%, mean %.2f %%\n", brightest / 2.55,
+              sum / (frames * 4.0 * kBox * kBox) / 2.55);
 }
 
 // The glyph sheet as the show prepares it at start: every empty pixel takes
@@ -300,6 +332,7 @@ int main(int argc, char** argv) {
   const std::uint16_t fades[] = {0x083C, 0x143C, 0x183C};
   int run = 0;
   for (const Scene& scene : scenes) {
+    if (scene.name == "RunOpeningTunnel") OpeningTunnelCorners(argv[1], scene);
     if (scene.name == "RunMorphObject") MorphObject(argv[1], scene);
     if (scene.name == "RunLightTunnel") {
       LightTunnel(argv[1], scene, run + 1, fades[run]);

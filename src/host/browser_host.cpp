@@ -62,6 +62,7 @@ void BrowserHost::OnModeSet(std::uint8_t mode) {
   // pictures of the old mode.
   if (clock_ == Clock::kListener) CatchUp();
   held_count_ = 0;
+  shown_.reset();
   page_.ModeSet(mode);
 }
 
@@ -114,6 +115,11 @@ void BrowserHost::PresentUpTo(std::uint64_t time) {
 }
 
 void BrowserHost::Present(const HeldRetrace& retrace) {
+  if (shown_ && retrace.frame == shown_->frame && retrace.dac == shown_->dac) {
+    page_.Picture({}, retrace.index);
+    return;
+  }
+  shown_ = retrace;
   std::array<std::array<std::uint8_t, 4>, 256> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     colours[i] = {output::DacTo8Bit(retrace.dac[3 * i]), output::DacTo8Bit(retrace.dac[3 * i + 1]),

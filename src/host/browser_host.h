@@ -24,7 +24,7 @@ inline constexpr std::uint64_t kLeadFrames = 5512;
 // Retrace pictures held for the page at most; the lead needs about eleven.
 inline constexpr std::size_t kHeldRetraces = 16;
 // The fast run gives the page a turn this often, in wall milliseconds.
-inline constexpr double kFastSliceMs = 20;
+inline constexpr double kFastSliceMs = 50;
 
 class BrowserHost : public ProgramBoard {
  public:
@@ -84,6 +84,7 @@ class BrowserHost : public ProgramBoard {
   std::array<HeldRetrace, kHeldRetraces> held_{};
   std::size_t held_first_ = 0;
   std::size_t held_count_ = 0;
+  std::optional<HeldRetrace> shown_;  // the picture on the canvas
   std::vector<std::uint8_t> rgba_;
   double slice_start_ms_ = 0;
 };

@@ -24,7 +24,8 @@ class Page {
 
   // Interleaved stereo at 44,100 Hz, to be played after what came before.
   virtual void Sound(std::span<const std::int16_t> stereo) = 0;
-  // 320x200 RGBA, the picture of retrace `retrace` (counted from the mode set).
+  // 320x200 RGBA, the picture of retrace `retrace` (counted from the mode
+  // set); none when it is the picture already shown.
   virtual void Picture(std::span<const std::uint8_t> rgba, std::uint64_t retrace) = 0;
   virtual void Print(std::string_view text) = 0;
   virtual void ModeSet(std::uint8_t mode) = 0;

@@ -36,7 +36,7 @@ void JsPage::Sound(std::span<const std::int16_t> stereo) {
 }
 
 void JsPage::Picture(std::span<const std::uint8_t> rgba, std::uint64_t retrace) {
-  corvaxil_page_picture(rgba.data(), static_cast<double>(retrace));
+  corvaxil_page_picture(rgba.empty() ? nullptr : rgba.data(), static_cast<double>(retrace));
 }
 
 void JsPage::Print(std::string_view text) { corvaxil_page_print(text.data(), static_cast<int>(text.size())); }

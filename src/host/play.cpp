@@ -7,9 +7,9 @@
 
 namespace host {
 
-int Play(pc::HostBoard& board, output::Trace& trace) {
+Ending PlayShow(pc::HostBoard& board) {
   pc::Attach(&board);
-  int status = 0;
+  Ending ending;
   for (bool again = true; again;) {
     again = false;
     app::ResetShowState();
@@ -20,14 +20,20 @@ int Play(pc::HostBoard& board, output::Trace& trace) {
         app::ShutDown();
       }
     } catch (const pc::Terminated& end) {
-      status = end.status;
+      ending.status = end.status;
     } catch (const RestartRequested&) {
       again = true;  // the board is at power-up, its start point set
     }
   }
-  trace.End(board.machine().ticks(), status);
+  ending.tick = board.machine().ticks();
   pc::Attach(nullptr);
-  return status;
+  return ending;
+}
+
+int Play(pc::HostBoard& board, output::Trace& trace) {
+  const Ending ending = PlayShow(board);
+  trace.End(ending.tick, ending.status);
+  return ending.status;
 }
 
 }  // namespace host

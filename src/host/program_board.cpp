@@ -5,6 +5,8 @@
 namespace host {
 namespace {
 
+constexpr std::uint8_t kTextMode = 3;
+
 // A start point that is the start of the show itself.
 bool IsShowStart(const StartPoint& p) {
   return (p.kind == StartPoint::Kind::kTime || p.kind == StartPoint::Kind::kTick) && p.value == 0;
@@ -47,12 +49,10 @@ void ProgramBoard::PrintString(std::string_view text) {
 void ProgramBoard::SetVideoMode(std::uint8_t mode) {
   replaying_ = false;  // what follows was not printed before
   pc::HostBoard::SetVideoMode(mode);
+  if (mode == kTextMode) console_.StartLine();
 }
 
-void ProgramBoard::Terminate(int status) {
-  console_.Flush();
-  throw pc::Terminated{status};
-}
+void ProgramBoard::Terminate(int status) { throw pc::Terminated{status}; }
 
 void ProgramBoard::Checkpoint(std::string_view name) {
   {

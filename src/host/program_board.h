@@ -52,6 +52,7 @@ class ProgramBoard : public pc::HostBoard {
   std::uint8_t ReadKey() override;
   void PrintString(std::string_view text) override;
   void PrintChar(char c) override { PrintString(std::string_view(&c, 1)); }
+  // On a terminal, the return to the text mode starts a fresh line.
   void SetVideoMode(std::uint8_t mode) override;
   [[noreturn]] void Terminate(int status) override;
   void Checkpoint(std::string_view name) override;

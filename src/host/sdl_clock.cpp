@@ -130,8 +130,12 @@ void SdlClock::StartTimer() {
 }
 
 // Sleeps to the next tick's wall time (waking now and then to see whether
-// it should stop), then runs every tick that has fallen due.
+// it should stop), then runs every tick that has fallen due. Far behind
+// (the process was stopped, the machine suspended) the schedule moves on
+// by the time lost instead of replaying the missed ticks at once, as the
+// sound device's clock, which stops with the process, does.
 void SdlClock::TimerLoop() {
+  std::uint64_t lost = 0;  // PIT clocks the schedule has been moved on by
   while (timer_running_) {
     if (phase_.load() != Phase::kRunning) {
       phase_ = Phase::kReleased;  // no sound to fade
@@ -145,11 +149,16 @@ void SdlClock::TimerLoop() {
       next_tick = machine_.pit.next_irq0();
     }
     std::this_thread::sleep_until(
-        std::min(pacer_.WallTime(next_tick), std::chrono::steady_clock::now() + kLongestTimerSleep));
+        std::min(pacer_.WallTime(next_tick + lost), std::chrono::steady_clock::now() + kLongestTimerSleep));
+    std::uint64_t due = pacer_.Now() - lost;
+    if (due > next_tick + kResyncClocks) {
+      lost += due - next_tick;
+      due = next_tick;
+    }
     int ticks = 0;
     {
       BusLock::TimerSide hold(bus_);
-      ticks = timeline_.RunTicksTo(pacer_.Now());
+      ticks = timeline_.RunTicksTo(due);
     }
     if (ticks > 0) pacer_.NotifyTick();
   }

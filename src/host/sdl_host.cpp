@@ -15,7 +15,6 @@
 namespace host {
 namespace {
 
-constexpr std::uint64_t kResyncClocks = pc::kPitHz / 4;  // a quarter second behind
 
 // SDL's own log lines (a driver's notices) are not the show's; faults that
 // matter are reported from SDL_GetError where they happen.

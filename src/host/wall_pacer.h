@@ -12,7 +12,13 @@
 #include <cstdint>
 #include <mutex>
 
+#include "pc/timing.h"
+
 namespace host {
+
+// How far a side may fall behind the wall clock (a stall, a stopped
+// process, a suspend) before it skips ahead instead of catching up.
+inline constexpr std::uint64_t kResyncClocks = pc::kPitHz / 4;  // a quarter second
 
 class WallClock {
  public:

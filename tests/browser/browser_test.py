@@ -11,7 +11,6 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import zlib
 
@@ -82,21 +81,21 @@ class Page(unittest.TestCase):
         self.assertEqual((page["soundCrc"], page["soundFrames"]), (sound_crc, sound_frames))
         self.assertEqual(self.browser.errors, [])
         self.assertTrue(self.console_text().endswith(END_TEXT))
-        return page
 
     def test_fast_whole_show_is_the_headless_show(self):
-        page = self.run_fast("?fast&port=1&trace")
-        native = time.monotonic()
-        subprocess.run([PROGRAM, "--headless", "--port", "1"], check=True, stdout=subprocess.DEVNULL)
-        native = time.monotonic() - native
-        show = int(self.browser.logs[-1].split("\t")[0]) * TICK_SECONDS
-        page_seconds = (page["endMs"] - page["startMs"]) / 1000
-        print(f"\nfast: {show:.1f} s of show in {page_seconds:.2f} s in the page (with the trace), "
-              f"{native:.2f} s native headless: {page_seconds / native:.2f} x the native time", file=sys.stderr)
+        self.run_fast("?fast&port=1&trace")
 
     def test_fast_with_esc_at_tick_is_the_headless_show(self):
         self.run_fast("?fast&port=1&trace&esc-at-tick=6900", "--esc-at-tick", "6900")
         self.assertIn("quit", [line.split("\t")[1] for line in self.browser.logs])
+
+    def test_a_bad_address_is_refused_in_one_line(self):
+        for query, says in (("?port=9", "--port"), ("?esc-at-tick=soon", "--esc-at-tick"), ("?port=1&frames", "?frames")):
+            self.browser.open(self.server.url(query))
+            refused = self.browser.wait_for("window.corvaxil && window.corvaxil.refused", 30)
+            self.assertIn(says, refused)
+            self.assertEqual(self.console_text(), refused + "\n")
+            self.assertIn(refused, self.browser.errors)
 
     def test_real_time_keys_pace_sound_and_pictures(self):
         b = self.browser
@@ -120,7 +119,7 @@ class Page(unittest.TestCase):
         def sample():
             return b.evaluate("[performance.now() / 1000, window.corvaxil.retrace, window.corvaxil.played]")
 
-        first, cpu_first = sample(), b.metrics()["TaskDuration"]
+        first = sample()
         compared = []
         for target in (200, 420, 700):  # ticks inside the opening tunnel and the emboss light, no fade
             b.wait_for(f"window.corvaxil.retrace >= {round(target * TICK_SECONDS / RETRACE_SECONDS)}", 30)
@@ -129,7 +128,7 @@ class Page(unittest.TestCase):
                 self.assertEqual(base64.b64decode(screen["rgb"]), png.convert("RGB").tobytes(), screen["retrace"])
             compared.append(screen["retrace"])
         b.pump(max(0.0, 15.5 - (sample()[0] - first[0])))
-        last, cpu_last = sample(), b.metrics()["TaskDuration"]
+        last = sample()
         wall = last[0] - first[0]
         self.assertGreaterEqual(wall, 15)
         shown = (last[1] - first[1]) * RETRACE_SECONDS
@@ -137,9 +136,20 @@ class Page(unittest.TestCase):
         self.assertLess(abs(shown - wall), 0.3, (shown, wall))
         self.assertLess(abs(heard - wall), 0.3, (heard, wall))
         self.assertEqual(b.evaluate("window.corvaxil.lateUnderruns"), 0)
-        print(f"\nreal time: {wall:.2f} s of wall time, {shown:.2f} s of pictures, {heard:.2f} s of sound, "
-              f"main thread {100 * (cpu_last - cpu_first) / wall:.1f} % of a core; pictures equal at retraces "
-              f"{compared}", file=sys.stderr)
+        print(f"\nreal time: {wall:.2f} s of wall time, {shown:.2f} s of pictures, {heard:.2f} s of sound; "
+              f"pictures equal at retraces {compared}", file=sys.stderr)
+
+        # A 500 ms stall of the page's thread: the sound runs dry, the show
+        # waits, then goes on in step with no more sound queued than its lead.
+        def offset():
+            retrace, played = b.evaluate("[window.corvaxil.retrace, window.corvaxil.played]")
+            return retrace * RETRACE_SECONDS - played / 44100
+        before = offset()
+        b.evaluate("(() => { const t = performance.now(); while (performance.now() - t < 500) {} })()")
+        b.pump(2)
+        self.assertLess(abs(offset() - before), 0.05)
+        self.assertLessEqual(b.evaluate("window.corvaxil.sent - window.corvaxil.played"), 5512 + 2048)
+        self.assertIsNone(b.evaluate("window.corvaxil.refused"))
 
         b.key("Escape", "Escape", 27)  # press and release back to back, inside one tick
         b.wait_for("window.corvaxil.ended", 10)

@@ -93,10 +93,11 @@ class ScriptedPage : public host::Page {
   }
   void Picture(std::span<const std::uint8_t> rgba, std::uint64_t retrace) override {
     pictures.push_back({retrace, played_});
-    if (retrace % 10 != 0) return;
-    std::vector<std::uint8_t> rgb;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
-    sampled_rgb[retrace] = std::move(rgb);
+    if (!rgba.empty()) {
+      shown_rgb_.clear();
+      for (std::size_t i = 0; i < rgba.size(); i += 4) shown_rgb_.insert(shown_rgb_.end(), &rgba[i], &rgba[i + 3]);
+    }
+    if (retrace % 10 == 0) sampled_rgb[retrace] = shown_rgb_;
   }
   void Print(std::string_view text) override { console.append(text); }
   void ModeSet(std::uint8_t mode) override { console.append("[mode " + std::to_string(mode) + "]"); }
@@ -128,6 +129,7 @@ class ScriptedPage : public host::Page {
   std::uint64_t played_ = 0;
   std::deque<std::uint8_t> keys_;
   std::deque<std::uint8_t> scan_codes_;
+  std::vector<std::uint8_t> shown_rgb_;
 };
 
 struct Browser {

@@ -45,6 +45,11 @@ constexpr int kTileLow = 8;
 constexpr int kTileHigh = 119;
 constexpr std::uint64_t kMarbleSeed = 1997;
 constexpr double kSpread = 1.0;
+// The opening tunnel's window corners lie 130..135 pixels from the centre
+// (its blur reaches the rows above the window) and read picture rows 90..95,
+// the tile's first six, in every column the ring reads (5 and on).
+constexpr int kCornerRows = 6;
+constexpr int kRingFirstColumn = 5;
 struct Vortex {
   double x, y, radius, turn;  // turn in radians at the centre
 };
@@ -187,12 +192,30 @@ void DrawTile(assets::PlaneBytes& plane) {
   std::sort(sorted.begin(), sorted.end());
   const double low = sorted[sorted.size() / 200];
   const double high = sorted[sorted.size() - 1 - sorted.size() / 200];
+  std::array<std::uint8_t, kTileSize * kTileSize> tile{};
+  for (std::size_t i = 0; i < tile.size(); ++i) {
+    const double m = std::pow(std::clamp((marble[i] - low) / (high - low), 0.0, 1.0), 0.7);
+    const double spread = m - kSpread * std::sin(2 * std::numbers::pi * m) / (2 * std::numbers::pi);
+    tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * spread));
+  }
+  // The opening tunnel's window corners read the tile's first rows: the tile
+  // is rolled up or down to put its darkest band there, which leaves the
+  // tiled texture as it was, only shifted.
+  int best_roll = 0;
+  long best_sum = -1;
+  for (int roll = 0; roll < kTileSize; ++roll) {
+    long sum = 0;
+    for (int y = 0; y < kCornerRows; ++y) {
+      for (int x = kRingFirstColumn; x < kTileSize; ++x) sum += tile[static_cast<std::size_t>((y + roll) % kTileSize * kTileSize + x)];
+    }
+    if (best_sum < 0 || sum < best_sum) {
+      best_sum = sum;
+      best_roll = roll;
+    }
+  }
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      const double m = std::pow(
-          std::clamp((marble[static_cast<std::size_t>(y * kTileSize + x)] - low) / (high - low), 0.0, 1.0), 0.7);
-      const double spread = m - kSpread * std::sin(2 * std::numbers::pi * m) / (2 * std::numbers::pi);
-      At(plane, x, kTileTop + y) = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * spread));
+      At(plane, x, kTileTop + y) = tile[static_cast<std::size_t>((y + best_roll) % kTileSize * kTileSize + x)];
     }
   }
 }

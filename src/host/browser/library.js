@@ -10,7 +10,7 @@ mergeInto(LibraryManager.library, {
     Module.page.sound(HEAP16.slice(stereo >> 1, (stereo >> 1) + 2 * frames));
   },
   corvaxil_page_picture: function (rgba, retrace) {
-    Module.page.picture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), retrace);
+    Module.page.picture(rgba ? HEAPU8.subarray(rgba, rgba + 320 * 200 * 4) : null, retrace);
   },
   corvaxil_page_print: function (text, length) {
     Module.page.print(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));

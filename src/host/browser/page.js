@@ -82,10 +82,13 @@
     drawPicture();
   }
 
+  // rgba is null when the picture is the one already shown.
   function showPicture(rgba, retrace) {
-    image.data.set(rgba);
-    pictureContext.putImageData(image, 0, 0);
-    drawPicture();
+    if (rgba) {
+      image.data.set(rgba);
+      pictureContext.putImageData(image, 0, 0);
+      drawPicture();
+    }
     state.retrace = retrace;
   }
 
@@ -189,11 +192,6 @@
     go();
   }
 
-  function frameLoop() {
-    wake();
-    requestAnimationFrame(frameLoop);
-  }
-
   // Keys: each keystroke for the key read; Esc's make and release codes for
   // the keyboard port, handed over one a timer tick.
   const keys = [];
@@ -227,6 +225,8 @@
   function end(status, soundCrc, soundFrames) {
     if (worklet) worklet.port.postMessage('end');
     if (scriptQueue) scriptQueue.ended = true;
+    // The listener has had all the sound; let the device's own buffer play out.
+    if (context) setTimeout(() => context.suspend(), 500);
     state.soundCrc = soundCrc >>> 0;
     state.soundFrames = soundFrames;
     state.status = status;
@@ -255,8 +255,9 @@
   }
   if (!fast) {
     openSound();
-    setInterval(wake, 50);  // the wall clock's pace, and hidden tabs
-    requestAnimationFrame(frameLoop);
+    // The sound's reports wake the show; this is for the wall clock with no
+    // sound, and for a sound not yet started.
+    setInterval(wake, 50);
   }
   const program = document.createElement('script');
   program.src = 'corvaxil.js';
