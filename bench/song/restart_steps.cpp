@@ -8,7 +8,8 @@
 // Each channel alone, through our player and card for the show's length
 // (the module with the other channels' notes passed over and their volumes
 // 0): at every note the step from the last frame before the restart to the
-// first after it, which is the click itself, against the 10 ms before.
+// first after it, which is the click itself, against the 10 ms before; and
+// the same at every volume change, which the card also takes in one frame.
 //
 // Prints the worst of each, the counts over 0.02 of full scale and the
 // clipped samples; --all prints every note start too.
@@ -111,6 +112,7 @@ struct Click {
   double step = 0, before = 0;
   long tick = 0;
   int position = 0;
+  bool note = true;  // a restart, or else a volume change alone
 };
 
 // Channel `channel` alone for `ticks` ticks: the click at each of its notes.
@@ -137,7 +139,9 @@ std::vector<Click> SoloClicks(const song_test::Module& m, int channel, long tick
     const int entry = position >> 9, row = position & 0xFF;
     if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) continue;
     for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
-      if (e.channel == channel && e.note >= 0 && e.instrument > 0) clicks.push_back({0, 0, tick, position});
+      if (e.channel != channel) continue;
+      const bool note = e.note >= 0 && e.instrument > 0;
+      if (note || e.volume >= 0) clicks.push_back({0, 0, tick, position, note});
     }
   }
   // A tick publishes the row the tick before played.
@@ -204,25 +208,47 @@ int main(int argc, char** argv) {
     // The show's length in ticks, from the trace's last note row on.
     const long ticks = rows.back().tick + 64;
     std::printf("each channel alone, %ld ticks: the step at each restart\n", ticks);
-    double worst_solo = 0;
-    int over_solo = 0;
+    // Restarts, and volume changes alone: the card takes both at once.
+    struct Worst {
+      const Click* click = nullptr;
+      int over = 0;
+      int count = 0;
+      // A step no larger than those of the 10 ms before is the sound's own.
+      static double Excess(const Click& c) { return std::max(0.0, c.step - c.before); }
+      void Take(const Click& c) {
+        ++count;
+        over += Excess(c) > kTarget;
+        if (!click || Excess(c) > Excess(*click)) click = &c;
+      }
+    };
+    double worst_restart = 0, worst_volume = 0;
+    int restarts_over = 0, volumes_over = 0;
     for (int channel = 0; channel < music::ChannelCount; ++channel) {
       const auto clicks = SoloClicks(m, channel, ticks);
-      const Click* worst_click = nullptr;
-      int channel_over = 0;
+      Worst restarts, volumes;
       for (const Click& c : clicks) {
-        if (all) std::printf("channel %d\ttick %ld\tpos %04x\tstep %.4f\tbefore %.4f\n", channel, c.tick, c.position, c.step, c.before);
-        channel_over += c.step > kTarget;
-        if (!worst_click || c.step > worst_click->step) worst_click = &c;
+        if (all) {
+          std::printf("channel %d\ttick %ld\tpos %04x\t%s\tstep %.4f\tbefore %.4f\n", channel, c.tick, c.position,
+                      c.note ? "note" : "volume", c.step, c.before);
+        }
+        (c.note ? restarts : volumes).Take(c);
       }
-      over_solo += channel_over;
-      if (!worst_click) continue;
-      worst_solo = std::max(worst_solo, worst_click->step);
-      std::printf("  channel %d: %zu notes, worst step %.4f (before it %.4f) at tick %ld, pos %04x; %d over %.2f\n", channel,
-                  clicks.size(), worst_click->step, worst_click->before, worst_click->tick, worst_click->position, channel_over,
-                  kTarget);
+      std::printf("  channel %d:", channel);
+      for (const auto& [what, w] : {std::pair{"notes", &restarts}, std::pair{"volume changes", &volumes}}) {
+        if (!w->click) continue;
+        std::printf(" %d %s, worst %.4f over the %.4f before (pos %04x), %d over %.2f;", w->count, what, w->click->step,
+                    w->click->before, w->click->position, w->over, kTarget);
+      }
+      std::printf("\n");
+      if (restarts.click) worst_restart = std::max(worst_restart, Worst::Excess(*restarts.click));
+      if (volumes.click) worst_volume = std::max(worst_volume, Worst::Excess(*volumes.click));
+      restarts_over += restarts.over;
+      volumes_over += volumes.over;
     }
-    std::printf("worst restart step, channels alone: %.4f of full scale; %d over %.2f\n", worst_solo, over_solo, kTarget);
+    std::printf("worst restart step over the 10 ms before, channels alone: %.4f of full scale; %d over %.2f\n",
+                worst_restart, restarts_over, kTarget);
+    std::printf("worst volume-change step over the 10 ms before, channels alone: %.4f of full scale; %d over %.2f\n",
+                worst_volume, volumes_over, kTarget);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "restart_steps: %s\n", e.what());
     return 1;

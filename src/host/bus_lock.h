@@ -26,7 +26,7 @@ class BusLock {
     std::lock_guard<std::mutex> lock_;
   };
 
-  // One access from the show's thread: fn() under the lock unless this
+  // One access from the show's thread: access() under the lock unless this
   // thread holds the bus already, or the port needs none.
   template <typename Access>
   auto Port(std::uint16_t port, Access&& access) {

@@ -1,7 +1,10 @@
 // What a headless run writes besides the trace: PNG frames, a WAV file of
 // the whole show's sound and a recording. A recording starts with the first
 // frame it takes, its sound from that same instant, and its sound is made
-// as long as its picture when the show ends between two retraces.
+// as long as its picture when the show ends between two retraces. Every
+// output is opened before the show starts, so a path that can't be written
+// stops the program first; the files are put in place only once all of
+// them, and the run, have succeeded.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,8 @@ class Captures {
   void OnAudio(std::span<const std::int16_t> stereo);
   // Finishes every file; says on standard error which failed; false if any.
   bool Finish();
+  // Puts every finished file in place; says which could not be.
+  bool Commit();
 
   // The retraces the frame options take.
   bool Takes(const pc::Retrace& retrace) const;
@@ -46,7 +51,8 @@ class Captures {
   std::optional<Refusal> refusal_;
   std::unique_ptr<output::WavWriter> wav_;
   std::unique_ptr<output::Recorder> recorder_;
-  bool frames_failed_ = false;
+  std::uint64_t frames_taken_ = 0;
+  std::string frames_problem_;  // the first frame that failed: why
 
   // The recording's span in time and the sound sent for it.
   enum class Span { kBefore, kInside, kAfter } span_ = Span::kBefore;

@@ -1,6 +1,6 @@
-// The text console: DOS output goes to standard output, the BIOS key read
-// takes one byte from standard input (raw, no echo, when it is a terminal)
-// or the digit given on the command line.
+// The text console: DOS output goes to standard output, flushed as it is
+// printed; the BIOS key read takes one byte from standard input (raw, no
+// echo, when it is a terminal) or the digit given on the command line.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +11,28 @@ namespace host {
 
 class Console {
  public:
-  explicit Console(std::optional<char> answer) : answer_(answer) {}
+  explicit Console(std::optional<char> answer);
 
+  // A reader gone from standard output is a stop request.
   void Print(std::string_view text);
-  void Flush();
-  // One keystroke. At the end of input it says so on standard error and
-  // ends the program with status 1; a stop request ends the wait.
+  // On a terminal, goes to the start of a fresh line unless the cursor is
+  // there already, as the PC's screen was clear after a mode set. Bytes
+  // to a pipe or a file are only the show's own.
+  void StartLine();
+  // One keystroke. At the end of input (on a terminal, its end-of-file
+  // key too) it says so on standard error and ends the program with
+  // status 1; a stop request ends the wait. Keys typed after it are
+  // dropped.
   std::uint8_t ReadKey();
 
  private:
   std::optional<char> answer_;
+  bool terminal_ = false;
+  bool at_line_start_ = true;
 };
+
+// Opens /dev/null on whichever of standard input, output and error is
+// closed, so that no file the program opens later takes their place.
+void OpenClosedStandardStreams();
 
 }  // namespace host

@@ -1,10 +1,12 @@
 // The program's entry: reads the command line, builds the chosen host,
 // attaches it as the show's board and runs the show to its end.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "host/captures.h"
+#include "host/console.h"
 #include "host/options.h"
 #include "host/play.h"
 #include "host/sdl_host.h"
@@ -29,6 +31,7 @@ int WithFault(int status) { return status == 0 ? kFaultStatus : status; }
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   const auto parsed = host::ParseOptions(argc, argv);
   if (const auto* error = std::get_if<host::OptionError>(&parsed)) {
     return Refuse(kUsageStatus, error->message + " (see --help)");
@@ -42,36 +45,45 @@ int main(int argc, char** argv) {
     std::printf("corvaxil %s\n", CORVAXIL_VERSION);
     return 0;
   }
+  host::InstallStopSignals();
   output::Trace trace;
   if (!options.trace_path.empty() && !trace.Open(options.trace_path)) {
-    return Refuse(kUsageStatus, "cannot write the trace to '" + options.trace_path + "'");
+    return Refuse(kUsageStatus, "cannot write the trace to '" + options.trace_path + "': " + trace.problem());
   }
-  host::InstallStopSignals();
   const host::ShowWords words{&music::MusicPosition, &music::QuitFlag};
 
-  int status = 0;
+  // Every output is finished before the trace's end line, which then gives
+  // the program's status; only a run that succeeded puts its files in place.
+  host::Ending ending;
+  std::optional<host::Captures> captures;
   if (options.headless) {
-    host::Captures captures(options);
-    if (const auto& refusal = captures.refusal()) return Refuse(refusal->status, refusal->message);
+    captures.emplace(options);
+    if (const auto& refusal = captures->refusal()) return Refuse(refusal->status, refusal->message);
     host::VirtualHost board(options, trace, words);
-    captures.Attach(board);
-    status = host::Play(board, trace);
+    captures->Attach(board);
+    ending = host::PlayShow(board);
     // Nothing was written; the files half made are dropped.
     if (board.before_start()) {
       return Refuse(kUsageStatus, "the show ended at tick " + std::to_string(board.machine().ticks()) +
                                       ", before the --start-at point");
     }
-    if (!captures.Finish()) status = WithFault(status);
+    if (ending.status == 0 && !captures->Finish()) ending.status = WithFault(ending.status);
   } else {
     auto board = host::SdlHost::Open(options, trace, words);
     if (!board) return kFaultStatus;
-    status = board->Run([&] { return host::Play(*board, trace); });
+    ending.status = board->Run([&] {
+      const host::Ending played = host::PlayShow(*board);
+      ending.tick = played.tick;
+      return played.status;
+    });
     board.reset();
   }
-  std::fflush(stdout);
-  if (!trace.Close()) {
-    std::fputs("corvaxil: the trace could not be written\n", stderr);
-    return WithFault(status);
+  int status = ending.status;
+  trace.End(ending.tick, status);
+  if (!trace.Finish()) {
+    std::fprintf(stderr, "corvaxil: the trace could not be written: %s\n", trace.problem().c_str());
+    status = WithFault(status);
   }
+  if (status == 0 && !((!captures || captures->Commit()) && trace.Commit())) status = kFaultStatus;
   return status;
 }

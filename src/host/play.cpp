@@ -1,27 +1,39 @@
 #include "host/play.h"
 
 #include "app/show.h"
+#include "host/program_board.h"
 #include "host/stop.h"
 #include "pc/board.h"
 
 namespace host {
 
-int Play(pc::HostBoard& board, output::Trace& trace) {
+Ending PlayShow(pc::HostBoard& board) {
   pc::Attach(&board);
-  app::ResetShowState();
-  int status = 0;
-  try {
+  Ending ending;
+  for (bool again = true; again;) {
+    again = false;
+    app::ResetShowState();
     try {
-      app::RunShow();
-    } catch (const StopRequested&) {
-      app::ShutDown();
+      try {
+        app::RunShow();
+      } catch (const StopRequested&) {
+        app::ShutDown();
+      }
+    } catch (const pc::Terminated& end) {
+      ending.status = end.status;
+    } catch (const RestartRequested&) {
+      again = true;  // the board is at power-up, its start point set
     }
-  } catch (const pc::Terminated& end) {
-    status = end.status;
   }
-  trace.End(board.machine().ticks(), status);
+  ending.tick = board.machine().ticks();
   pc::Attach(nullptr);
-  return status;
+  return ending;
+}
+
+int Play(pc::HostBoard& board, output::Trace& trace) {
+  const Ending ending = PlayShow(board);
+  trace.End(ending.tick, ending.status);
+  return ending.status;
 }
 
 }  // namespace host

@@ -1,14 +1,20 @@
-// Requests to end the show at once (SIGINT, SIGTERM, a closed window): they
-// take the show's own exit path, from the main thread's next wait.
+// Requests to end the show at once (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a
+// closed window, standard output gone): they take the show's own exit
+// path, from the main thread's next wait.
 #pragma once
 
 namespace host {
 
 struct StopRequested {};
 
+// Catches the stop signals and ignores SIGPIPE, so that a reader gone from
+// a pipe shows as a failed write. No signal restarts an interrupted wait.
 void InstallStopSignals();
 void RequestStop();
-// Throws StopRequested if a stop was asked for.
+// Whether a stop has been asked for since the program started, answered or
+// not: the exit path's own waits look at it.
+bool StopWasRequested();
+// Throws StopRequested if a stop was asked for; each request is answered once.
 void CheckStop();
 
 }  // namespace host

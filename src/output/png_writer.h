@@ -23,6 +23,9 @@ std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::Da
 std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int width, int height, int to_width,
                                        int to_height);
 
-bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height);
+// Writes the picture as a PNG file; if it can't, false, and problem (if
+// given) says why.
+bool WritePng(const std::string& path, const std::uint8_t* rgb, int width, int height,
+              std::string* problem = nullptr);
 
 }  // namespace output

@@ -10,7 +10,9 @@
 #include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "pc/board.h"
@@ -21,9 +23,13 @@ extern char** environ;
 namespace output {
 namespace {
 
-// In the child, the picture comes on fd 3 and the sound on fd 4.
+// In the child, the picture comes on fd 3 and the sound on fd 4; a stream
+// to write to goes on fd 5.
 constexpr int kVideoFd = 3;
 constexpr int kAudioFd = 4;
+constexpr int kOutputFd = 5;
+// How often a wait looks at the stop request and the clock.
+constexpr int kPollMilliseconds = 50;
 // Unsent bytes a stream may hold before the show waits for ffmpeg.
 constexpr std::size_t kBacklogBytes = 4u << 20;
 
@@ -50,7 +56,8 @@ std::optional<std::string> FindFfmpeg() {
   return std::nullopt;
 }
 
-std::vector<std::string> RecordArguments(const VideoSettings& video, const std::string& path) {
+std::vector<std::string> RecordArguments(const VideoSettings& video, const std::string& target) {
+  const bool mp4 = RecordFormatOf(video.path) == RecordFormat::kMp4;
   std::string filters;
   if (video.fps > 0) filters = "fps=" + std::to_string(video.fps) + ",";
   filters += "scale=" + std::to_string(video.width) + ":" + std::to_string(video.height) + ":flags=neighbor,setsar=1";
@@ -65,7 +72,7 @@ std::vector<std::string> RecordArguments(const VideoSettings& video, const std::
       "-probesize", "32", "-analyzeduration", "0", "-thread_queue_size", "64",
       "-f", std::endian::native == std::endian::little ? "s16le" : "s16be", "-ar", std::to_string(pc::kAudioHz), "-ac", "2", "-i", "pipe:" + std::to_string(kAudioFd),
       "-map", "0:v", "-map", "1:a", "-vf", filters};
-  if (RecordFormatOf(path) == RecordFormat::kMp4) {
+  if (mp4) {
     // For video sites: H.264 at a quality where nothing is seen lost.
     args.insert(args.end(), {"-c:v", "libx264", "-preset", "medium", "-crf", "10", "-pix_fmt", "yuv420p",
                              "-c:a", "flac", "-strict", "experimental", "-movflags", "+faststart"});
@@ -77,12 +84,17 @@ std::vector<std::string> RecordArguments(const VideoSettings& video, const std::
     // The master: lossless picture and sound.
     args.insert(args.end(), {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-g", "1", "-c:a", "flac"});
   }
-  args.insert(args.end(), {"-y", path});
+  args.insert(args.end(), {"-f", mp4 ? "mp4" : "matroska", "-y", target});
   return args;
 }
 
-Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings) : file_(settings.path, true) {
-  if (!file_.ok()) return;
+Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings, std::function<bool()> stopping,
+                   Patience patience)
+    : file_(settings.path, true), stopping_(std::move(stopping)), patience_(patience) {
+  if (!file_.ok()) {
+    problem_ = file_.problem();
+    return;
+  }
   int video[2] = {-1, -1};
   int audio[2] = {-1, -1};
   if (pipe2(video, O_CLOEXEC) != 0 || pipe2(audio, O_CLOEXEC) != 0) {
@@ -94,7 +106,11 @@ Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings) : f
   // A dead ffmpeg shows as a failed write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
 
-  std::vector<std::string> args = RecordArguments(settings, file_.temporary_path());
+  // ffmpeg writes a file itself, by a name it reads literally; a stream
+  // through the descriptor already open on it.
+  const std::string target =
+      file_.is_stream() ? "pipe:" + std::to_string(kOutputFd) : "file:" + file_.temporary_path();
+  std::vector<std::string> args = RecordArguments(settings, target);
   args.insert(args.begin(), ffmpeg);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -106,12 +122,21 @@ Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings) : f
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, video[0], kVideoFd);
   posix_spawn_file_actions_adddup2(&actions, audio[0], kAudioFd);
+  if (file_.is_stream()) posix_spawn_file_actions_adddup2(&actions, file_.descriptor(), kOutputFd);
   // Its own process group: a Ctrl-C at the terminal ends the show, whose
-  // exit path then finishes the recording, instead of ending ffmpeg.
+  // exit path then finishes the recording, instead of ending ffmpeg. The
+  // signals we ignore or catch are its own again.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
   pid_t child = -1;
   const int spawned = posix_spawn(&child, ffmpeg.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -121,6 +146,7 @@ Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings) : f
   video_.fd = video[1];
   audio_.fd = audio[1];
   if (spawned != 0) {
+    problem_ = std::strerror(spawned);
     Close();
     return;
   }
@@ -129,23 +155,65 @@ Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings) : f
 }
 
 Recorder::~Recorder() {
-  if (child_ <= 0) return;
+  if (child_ > 0) Abandon("");
+}
+
+std::uint64_t Recorder::CpuTicks() const {
+  // /proc/PID/stat: after the command's closing parenthesis, utime and
+  // stime are the 12th and 13th fields.
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(child_) + "/stat").c_str(), "r");
+  if (stat == nullptr) return 0;
+  char text[1024] = {};
+  const std::size_t length = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  const char* p = std::strrchr(text, ')');
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  if (length == 0 || p == nullptr ||
+      std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2) {
+    return 0;
+  }
+  return user + system;
+}
+
+bool Recorder::StillWaiting(Clock::time_point& progress) {
+  const Clock::time_point now = Clock::now();
+  if (const std::uint64_t cpu = CpuTicks(); cpu != cpu_ticks_) {
+    cpu_ticks_ = cpu;
+    progress = now;
+  }
+  if (stopping_ && stopping_() && now - progress > patience_.stopping) {
+    Abandon("ffmpeg had not finished when the show was stopped");
+  } else if (now - progress > patience_.stalled) {
+    Abandon("ffmpeg stopped taking the show");
+  }
+  return !failed_;
+}
+
+void Recorder::Abandon(const std::string& why) {
+  failed_ = true;
+  if (problem_.empty()) problem_ = why;
   Close();
-  kill(child_, SIGTERM);
-  Wait();
+  if (child_ <= 0) return;
+  // The whole group: a wrapper's children go too.
+  kill(-child_, SIGKILL);
+  kill(child_, SIGKILL);
+  while (waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
 }
 
 void Recorder::Drain(Stream& stream, std::size_t keep) {
-  while (!failed_ && stream.left() > keep) {
+  Clock::time_point progress = Clock::now();
+  while (!failed_ && stream.left() > keep && StillWaiting(progress)) {
     pollfd fds[2];
     Stream* streams[2] = {&video_, &audio_};
     nfds_t count = 0;
     for (Stream* s : streams) {
       if (s->left() > 0) fds[count++] = {s->fd, POLLOUT, 0};
     }
-    if (poll(fds, count, -1) < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
+    if (poll(fds, count, kPollMilliseconds) < 0 && errno != EINTR) {
+      Abandon(std::strerror(errno));
       return;
     }
     for (nfds_t i = 0; i < count; ++i) {
@@ -153,10 +221,13 @@ void Recorder::Drain(Stream& stream, std::size_t keep) {
       Stream& s = fds[i].fd == video_.fd ? video_ : audio_;
       const ssize_t n = write(s.fd, s.pending.data() + s.sent, s.left());
       if (n < 0 && errno != EAGAIN && errno != EINTR) {
-        failed_ = true;  // ffmpeg has gone
+        failed_ = true;  // ffmpeg has gone; its status tells why
         return;
       }
-      if (n > 0) s.sent += static_cast<std::size_t>(n);
+      if (n > 0) {
+        s.sent += static_cast<std::size_t>(n);
+        progress = Clock::now();
+      }
       if (s.left() == 0) {
         s.pending.clear();
         s.sent = 0;
@@ -186,8 +257,17 @@ void Recorder::Close() {
 }
 
 int Recorder::Wait() {
+  Clock::time_point progress = Clock::now();
   int status = 0;
-  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = waitpid(child_, &status, WNOHANG);
+    if (done == child_) break;
+    if (done < 0 && errno != EINTR) {
+      Abandon(std::strerror(errno));
+      return -1;
+    }
+    if (!StillWaiting(progress)) return -1;
+    poll(nullptr, 0, kPollMilliseconds);
   }
   child_ = -1;
   return status;
@@ -198,9 +278,16 @@ bool Recorder::Finish() {
   Drain(video_, 0);
   Drain(audio_, 0);
   Close();
-  const int status = Wait();
-  const bool encoded = !failed_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return encoded && file_.Commit();
+  if (child_ > 0) {
+    const int status = Wait();
+    if (status >= 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      Abandon(WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
+                                : "ffmpeg was ended by a signal");
+    }
+  }
+  if (failed_ && problem_.empty()) problem_ = "ffmpeg stopped taking the show";
+  if (!file_.Complete()) Abandon(file_.problem());
+  return !failed_;
 }
 
 }  // namespace output

@@ -3,11 +3,17 @@
 // stereo on another. ffmpeg scales the picture to 4:3 with nearest
 // neighbour and encodes both into the file. Both pipes are fed in time
 // order and written through one poll loop, so neither can stall the other.
+// No wait on ffmpeg lasts for ever: an ffmpeg that takes no bytes and uses
+// no processor time for a while has stalled, and after a stop request it
+// must keep moving to be waited for; a stalled ffmpeg is ended and nothing
+// is left behind.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,36 +32,58 @@ struct VideoSettings {
   int fps = 0;  // 0: the display's own rate
 };
 
-// The container of a recording, chosen by the file name's extension.
+// The container of a recording, chosen by the file name's extension; a
+// name that is only the extension ("dir/.mkv") has none.
 enum class RecordFormat { kMatroska, kMp4 };
 inline std::optional<RecordFormat> RecordFormatOf(std::string_view path) {
-  if (path.size() > 4 && path.ends_with(".mkv")) return RecordFormat::kMatroska;
-  if (path.size() > 4 && path.ends_with(".mp4")) return RecordFormat::kMp4;
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.size() > 4 && name.ends_with(".mkv")) return RecordFormat::kMatroska;
+  if (name.size() > 4 && name.ends_with(".mp4")) return RecordFormat::kMp4;
   return std::nullopt;
 }
 
 // The ffmpeg program on PATH, if there is one.
 std::optional<std::string> FindFfmpeg();
 
-// ffmpeg's arguments for a recording into path (without the program name).
-std::vector<std::string> RecordArguments(const VideoSettings& video, const std::string& path);
+// ffmpeg's arguments for a recording of video.path written to target, a
+// name ffmpeg can't take for a protocol or an option ("file:..." or
+// "pipe:N"); without the program name.
+std::vector<std::string> RecordArguments(const VideoSettings& video, const std::string& target);
+
+// How long ffmpeg may go without taking a byte or using processor time:
+// at all, and once a stop has been asked for.
+struct Patience {
+  std::chrono::milliseconds stalled{10'000};
+  std::chrono::milliseconds stopping{500};
+};
 
 class Recorder {
  public:
-  // Starts ffmpeg; ok() tells whether that worked.
-  Recorder(const std::string& ffmpeg, const VideoSettings& settings);
+  // Starts ffmpeg; ok() tells whether that worked. stopping() tells
+  // whether a stop was asked for.
+  Recorder(const std::string& ffmpeg, const VideoSettings& settings, std::function<bool()> stopping,
+           Patience patience = {});
   ~Recorder();  // without Finish, ffmpeg is ended and nothing is left behind
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
   bool ok() const { return child_ > 0 && !failed_; }
+  // Whether the file (or stream) to record into could be opened.
+  bool output_opened() const { return file_.problem().empty(); }
+  // Why the recording failed; empty while all is well.
+  const std::string& problem() const { return problem_; }
 
   void AppendFrame(std::span<const std::uint8_t> rgb);
   void AppendAudio(std::span<const std::int16_t> stereo);
-  // Closes the pipes, waits for ffmpeg and puts the file in place.
+  // Closes the pipes and waits for ffmpeg to finish the file.
   bool Finish();
+  // Puts the finished file in place.
+  bool Commit() { return file_.Commit(); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   struct Stream {
     int fd = -1;
     std::vector<std::uint8_t> pending;
@@ -64,14 +92,23 @@ class Recorder {
   };
   // Writes until the stream holds no more than `keep` unsent bytes.
   void Drain(Stream& stream, std::size_t keep);
+  // False once ffmpeg has been given up on; progress is when it last
+  // moved.
+  bool StillWaiting(Clock::time_point& progress);
+  std::uint64_t CpuTicks() const;  // ffmpeg's processor time so far
+  void Abandon(const std::string& why);
   void Close();
   int Wait();
 
   OutputFile file_;
+  std::function<bool()> stopping_;
+  Patience patience_;
   Stream video_;
   Stream audio_;
   pid_t child_ = -1;
   bool failed_ = false;
+  std::string problem_;
+  std::uint64_t cpu_ticks_ = 0;  // when last looked at
 };
 
 }  // namespace output

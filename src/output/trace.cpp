@@ -1,7 +1,9 @@
 #include "output/trace.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
+#include <cstdio>
 
 #include "output/crc32.h"
 
@@ -12,23 +14,29 @@ std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac)
 }
 
 bool Trace::Open(const std::string& path) {
-  if (path == "-") {
-    out_ = stderr;
-    return true;
-  }
-  file_ = std::make_unique<OutputFile>(path);
-  if (!file_->ok()) return false;
-  out_ = file_->file();
-  return true;
+  file_ = std::make_unique<OutputFile>(path == "-" ? kStandardError : path);
+  return file_->ok();
+}
+
+const std::string& Trace::problem() const {
+  static const std::string kNone;
+  return file_ ? file_->problem() : kNone;
 }
 
 void Trace::Line(const char* format, ...) {
   if (!enabled()) return;
-  std::lock_guard lock(mutex_);
+  char line[256];
   va_list args;
   va_start(args, format);
-  std::vfprintf(out_, format, args);
+  const int length = std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
+  const std::size_t size = std::min(sizeof line - 1, static_cast<std::size_t>(std::max(length, 0)));
+  std::lock_guard lock(mutex_);
+  if (file_) {
+    file_->Write(line, size);
+  } else {
+    std::fwrite(line, 1, size, stream_);
+  }
 }
 
 void Trace::Position(std::uint64_t tick, std::uint16_t position) {
@@ -49,12 +57,8 @@ void Trace::Quit(std::uint64_t tick) { Line("%" PRIu64 "\tquit\n", tick); }
 
 void Trace::End(std::uint64_t tick, int status) { Line("%" PRIu64 "\tend\t%d\n", tick, status); }
 
-bool Trace::Close() {
-  out_ = nullptr;
-  if (!file_) return true;
-  const bool ok = file_->Commit();
-  file_.reset();
-  return ok;
-}
+bool Trace::Finish() { return !file_ || file_->Complete(); }
+
+bool Trace::Commit() { return !file_ || file_->Commit(); }
 
 }  // namespace output

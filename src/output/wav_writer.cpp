@@ -14,6 +14,8 @@ constexpr std::uint16_t kBitsPerSample = 16;
 constexpr std::uint32_t kHeaderBytes = 44;
 // The RIFF sizes are 32-bit; the data must leave room for the header.
 constexpr std::uint64_t kMaxDataBytes = std::numeric_limits<std::uint32_t>::max() - kHeaderBytes;
+// The data size a stream's header gives: as long as the sizes can say.
+constexpr std::uint32_t kUnknownDataBytes = static_cast<std::uint32_t>(kMaxDataBytes);
 
 void Put16(std::uint8_t*& p, std::uint16_t v) {
   *p++ = static_cast<std::uint8_t>(v);
@@ -32,7 +34,7 @@ void PutTag(std::uint8_t*& p, const char (&tag)[5]) {
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path) : file_(path) {
-  if (file_.ok()) WriteHeader(0);
+  if (file_.ok()) WriteHeader(file_.is_stream() ? kUnknownDataBytes : 0);
 }
 
 void WavWriter::WriteHeader(std::uint32_t data_bytes) {
@@ -53,7 +55,7 @@ void WavWriter::WriteHeader(std::uint32_t data_bytes) {
   Put16(p, kBitsPerSample);
   PutTag(p, "data");
   Put32(p, data_bytes);
-  good_ = good_ && std::fwrite(header.data(), 1, header.size(), file_.file()) == header.size();
+  file_.Write(header.data(), header.size());
 }
 
 void WavWriter::Append(std::span<const std::int16_t> stereo) {
@@ -62,14 +64,17 @@ void WavWriter::Append(std::span<const std::int16_t> stereo) {
   std::uint8_t* p = bytes.data();
   for (const std::int16_t s : stereo) Put16(p, static_cast<std::uint16_t>(s));
   data_bytes_ += bytes.size();
-  good_ = data_bytes_ <= kMaxDataBytes && std::fwrite(bytes.data(), 1, bytes.size(), file_.file()) == bytes.size();
+  if (data_bytes_ > kMaxDataBytes) {
+    problem_ = "the sound is longer than a WAV file can hold";
+    return;
+  }
+  file_.Write(bytes.data(), bytes.size());
 }
 
 bool WavWriter::Finish() {
   if (!ok()) return false;
-  if (std::fseek(file_.file(), 0, SEEK_SET) != 0) return false;
-  WriteHeader(static_cast<std::uint32_t>(data_bytes_));
-  return good_ && file_.Commit();
+  if (!file_.is_stream() && file_.Rewind()) WriteHeader(static_cast<std::uint32_t>(data_bytes_));
+  return file_.Complete() && problem_.empty();
 }
 
 }  // namespace output

@@ -119,13 +119,19 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout, poll=0.05):
+        """Polls until the expression holds; one that throws (the page not
+        loaded yet) is tried again, and its last error told at the timeout."""
         deadline = time.monotonic() + timeout
+        error = None
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError as e:
+                error, value = e, None
             if value:
                 return value
             self.pump(poll)
-        raise TimeoutError(f"{expression} did not hold within {timeout} s")
+        raise TimeoutError(f"{expression} did not hold within {timeout} s" + (f" (last: {error})" if error else ""))
 
     def key(self, key, code, key_code, down=True, up=True):
         """Sends a key press and release, back to back."""

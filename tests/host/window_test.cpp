@@ -10,6 +10,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
+#include <string_view>
 #include <thread>
 
 #include "app/show.h"
@@ -31,13 +33,21 @@ using Rgb = std::vector<std::uint8_t>;
 constexpr int kWindowWidth = 640;  // --scale 2
 constexpr int kWindowHeight = 480;
 constexpr std::size_t kReferenceFrames = 280;  // four seconds of retraces
+// F12 lands later than the grabs, the more so on a busy machine: the
+// screenshot is looked up among a minute of retraces, by a hash of its picture.
+constexpr std::size_t kScreenshotFrames = 4200;
 const std::string kTitle = "CoRVaXiL";
 const std::string kSender = std::string(CORVAXIL_BINARY_DIR) + "/tests/host/x_window_send";
 
 struct Reference {
   std::vector<Rgb> frames;
   std::vector<std::uint32_t> crcs;
+  std::set<std::size_t> picture_hashes;  // of the first kScreenshotFrames
 };
+
+std::size_t PictureHash(const Rgb& rgb) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(rgb.data()), rgb.size()));
+}
 
 // The first retraces of the show on the virtual clock, in this process.
 Reference RenderHeadless() {
@@ -49,9 +59,13 @@ Reference RenderHeadless() {
   host::VirtualHost board(options, trace, {&music::MusicPosition, &music::QuitFlag});
   Reference reference;
   board.set_frame_sink([&](const pc::Retrace& r) {
-    reference.frames.push_back(output::ScreenToRgb(r.frame, r.dac));
-    reference.crcs.push_back(output::ScreenCrc(r.frame, r.dac));
-    if (reference.frames.size() == kReferenceFrames) throw Enough{};
+    Rgb rgb = output::ScreenToRgb(r.frame, r.dac);
+    reference.picture_hashes.insert(PictureHash(rgb));
+    if (reference.frames.size() < kReferenceFrames) {
+      reference.frames.push_back(std::move(rgb));
+      reference.crcs.push_back(output::ScreenCrc(r.frame, r.dac));
+    }
+    if (r.index + 1 == kScreenshotFrames) throw Enough{};
   });
   pc::Attach(&board);
   app::ResetShowState();
@@ -101,6 +115,18 @@ std::map<std::uint64_t, std::uint32_t> TraceCrcs(const std::string& trace) {
   for (const auto& line : host_tests::TraceLines(trace, "frame"))
     crcs[std::stoull(line[2])] = static_cast<std::uint32_t>(std::stoul(line[3], nullptr, 16));
   return crcs;
+}
+
+// A trace's lines.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
 }
 
 std::vector<std::string> WindowEnv(const host_tests::VirtualDisplay& display, const ScratchFolder& folder) {
@@ -177,9 +203,7 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
 
   if (!screenshot.empty()) {
     const Rgb shot = ReadScreenshot(folder_ / screenshot);
-    EXPECT_TRUE(std::any_of(reference.frames.begin(), reference.frames.end(),
-                            [&](const Rgb& frame) { return frame == shot; }))
-        << "the screenshot is no frame the show renders";
+    EXPECT_EQ(reference.picture_hashes.count(PictureHash(shot)), 1u) << "the screenshot is no frame the show renders";
   }
 
   const std::string audio = host_tests::ReadFile(folder_ / "audio.raw");
@@ -190,7 +214,8 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
 }
 
 // A show stopped mid-way, or at the port prompt, ends as the show ends:
-// status 0, the end text, and the terminal as it was.
+// status 0, the end text, the trace's end, and the terminal as it was. (A
+// stop at each moment of the show is tested on the virtual host.)
 TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
   enum class Stop { kSigterm, kSigint, kCloseWindow, kSigtermAtPrompt };
   for (const Stop stop : {Stop::kSigterm, Stop::kSigint, Stop::kCloseWindow, Stop::kSigtermAtPrompt}) {
@@ -205,17 +230,7 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
       show.Type("1");
       // Mid-show: the window has shown a good many frames (the trace is
       // written as it goes, so it is read through the temporary file).
-      const bool showing = host_tests::WaitUntil(
-          [&] {
-            for (const auto& name : folder_.Names()) {
-              if (name.rfind("trace.txt.part", 0) == 0 &&
-                  host_tests::TraceLines(host_tests::ReadFile(folder_ / name), "frame").size() > 60)
-                return true;
-            }
-            return false;
-          },
-          std::chrono::seconds(10));
-      ASSERT_TRUE(showing);
+      ASSERT_TRUE(host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::seconds(10)));
       if (stop == Stop::kCloseWindow) {
         EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "close"}).status, 0);
       } else {
@@ -232,7 +247,60 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     EXPECT_NE(run.out.find("CoRVaXiL\r\r\n"), std::string::npos) << which << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << which;
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << which;
+    const std::string written = host_tests::ReadFile(trace);
+    const auto ends = host_tests::TraceLines(written, "end");
+    ASSERT_EQ(ends.size(), 1u) << which;
+    EXPECT_EQ(ends[0][2], "0") << which;
+    EXPECT_TRUE(host_tests::TraceLines(written, "quit").empty()) << which << ": a stop is no Esc";
   }
+}
+
+// The host's own keys: Right seeks ten seconds on, Space pauses (the
+// title says so, the show stands still) and resumes, and an Esc whose
+// press and release come at once, as a tool sends it, still ends the show.
+TEST_F(WindowHost, SeeksPausesAndLosesNoTappedEsc) {
+  const std::string trace = folder_ / "trace.txt";
+  Child show(host_tests::kProgram, {"--port", "1", "--scale", "1", "--trace", trace},
+             {.env = WindowEnv(display_, folder_), .terminal = false, .folder = folder_.path()});
+  auto lines = [&] {
+    for (const auto& name : folder_.Names()) {
+      if (name.rfind("trace.txt.part", 0) == 0) return LinesOf(host_tests::ReadFile(folder_ / name));
+    }
+    return std::vector<std::string>{};
+  };
+  auto last_tick = [&] {
+    const auto all = lines();
+    return all.empty() ? 0ull : std::stoull(all.back().substr(0, all.back().find('\t')));
+  };
+  auto send = [&](const char* what, const char* key) {
+    return host_tests::RunToEnd(kSender, {display_.name(), kTitle, what, key}).status;
+  };
+  ASSERT_TRUE(host_tests::WaitUntil([&] { return last_tick() > 50; }, std::chrono::seconds(10)));
+  const std::uint64_t before = last_tick();
+  EXPECT_EQ(send("tap", "Right"), 0);
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return last_tick() >= before + 500; }, std::chrono::seconds(3)))
+      << "the seek did not arrive: tick " << last_tick();
+
+  EXPECT_EQ(send("tap", "space"), 0);
+  std::string title;
+  EXPECT_TRUE(host_tests::WaitUntil(
+      [&] {
+        title = host_tests::RunToEnd(kSender, {display_.name(), kTitle, "name"}).out;
+        return title.find("paused") != std::string::npos;
+      },
+      std::chrono::seconds(3)))
+      << title;
+  const std::size_t paused_lines = lines().size();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(lines().size(), paused_lines) << "the show went on while paused";
+  EXPECT_EQ(send("tap", "space"), 0);
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return lines().size() > paused_lines; }, std::chrono::seconds(3)));
+
+  EXPECT_EQ(send("tap", "Escape"), 0);
+  const Finished run = show.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with(assets::kEndText));
+  EXPECT_FALSE(host_tests::TraceLines(host_tests::ReadFile(trace), "quit").empty());
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ TEST(OutputFile, NothingIsLeftWithoutCommitAndTheExtensionCanBeKept) {
     ASSERT_TRUE(dropped.ok());
     EXPECT_EQ(dropped.temporary_path().substr(dropped.temporary_path().size() - 4), ".mkv");
     EXPECT_NE(dropped.temporary_path(), folder / "dropped.mkv");
-    std::fputs("half", dropped.file());
+    ASSERT_TRUE(dropped.Write("half", 4));
   }
   EXPECT_TRUE(folder.Names().empty());
   output::OutputFile kept(folder / "kept.txt");
-  std::fputs("whole", kept.file());
+  ASSERT_TRUE(kept.Write("whole", 5));
   ASSERT_TRUE(kept.Commit());
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"kept.txt"});
   EXPECT_EQ(host_tests::ReadFile(folder / "kept.txt"), "whole");

@@ -1,33 +1,65 @@
-// The recorder's ffmpeg command line.
+// The recorder's ffmpeg command line, and the recorder against an ffmpeg
+// that takes nothing: it gives up once its patience is spent, ends ffmpeg
+// and leaves no file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "output/recorder.h"
+#include "support/process.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+
 TEST(RecordArguments, NativeRateExactAndSizeAndRateAsAsked) {
-  output::VideoSettings video;
+  output::VideoSettings video{.path = "x.mkv"};
   auto has = [](const std::vector<std::string>& args, const std::string& a, const std::string& b) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == a && args[i + 1] == b) return true;
     }
     return false;
   };
-  const auto master = output::RecordArguments(video, "x.mkv");
+  const auto master = output::RecordArguments(video, "file:x.part.mkv");
   EXPECT_TRUE(has(master, "-framerate", "25175000/359200"));
   EXPECT_TRUE(has(master, "-vf", "scale=1280:960:flags=neighbor,setsar=1"));
   EXPECT_TRUE(has(master, "-c:v", "ffv1"));
   EXPECT_TRUE(has(master, "-c:a", "flac"));
+  EXPECT_TRUE(has(master, "-f", "matroska"));
+  video.path = "x.mp4";
   video.fps = 60;
   video.width = 640;
   video.height = 480;
-  const auto copy = output::RecordArguments(video, "x.mp4");
+  const auto copy = output::RecordArguments(video, "pipe:5");
   EXPECT_TRUE(has(copy, "-vf", "fps=60,scale=640:480:flags=neighbor,setsar=1"));
   EXPECT_TRUE(has(copy, "-c:v", "libx264"));
-  EXPECT_EQ(copy.back(), "x.mp4");
+  EXPECT_TRUE(has(copy, "-f", "mp4"));
+  EXPECT_EQ(copy.back(), "pipe:5");
+}
+
+TEST(Recorder, AnFfmpegThatStopsTakingIsEndedAndLeavesNothing) {
+  host_tests::ScratchFolder folder;
+  const std::string fake = folder / "ffmpeg";
+  std::ofstream(fake) << "#!/bin/sh\necho $$ > " << (folder / "pid") << "\nexec sleep 1000\n";
+  chmod(fake.c_str(), 0755);
+  {
+    output::Recorder recorder(fake, {.path = folder / "r.mkv"}, {}, {.stalled = 300ms, .stopping = 300ms});
+    ASSERT_TRUE(recorder.ok());
+    const std::vector<std::uint8_t> frame(320 * 200 * 3);
+    const auto start = std::chrono::steady_clock::now();
+    while (recorder.ok() && std::chrono::steady_clock::now() - start < 10s) recorder.AppendFrame(frame);
+    EXPECT_FALSE(recorder.ok());
+    EXPECT_FALSE(recorder.problem().empty());
+    EXPECT_FALSE(recorder.Finish());
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"ffmpeg", "pid"}));
+  const pid_t ffmpeg = std::stoi(host_tests::ReadFile(folder / "pid"));
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return kill(ffmpeg, 0) != 0; }, 1s));
 }
 
 }  // namespace

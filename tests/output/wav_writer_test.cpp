@@ -25,6 +25,9 @@ TEST(WavWriter, HeaderDescribesSixteenBitStereoAndTheSizesAreFilledIn) {
   wav.Append(samples);
   wav.Append(samples);
   ASSERT_TRUE(wav.Finish());
+  EXPECT_EQ(folder.Names().size(), 1u);  // the temporary file: in place only once committed
+  EXPECT_NE(folder.Names().front(), "a.wav");
+  ASSERT_TRUE(wav.Commit());
   const std::string bytes = host_tests::ReadFile(folder / "a.wav");
   ASSERT_EQ(bytes.size(), 44u + 24u);
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <sstream>
 #include <cstdlib>
-#include <thread>
 
 #include "assets/texts.h"
 #include "support/process.h"
@@ -20,12 +19,12 @@ using host_tests::ScratchFolder;
 
 constexpr double kDisplayRate = 25175000.0 / 359200.0;
 
-// Runs a headless show with the options until it has run a while of wall
-// time, then stops it as a user would (SIGTERM: the show's own exit path).
-Finished RunHeadlessFor(std::vector<std::string> args, std::chrono::milliseconds wall) {
-  args.insert(args.begin(), {"--headless", "--port", "1"});
+// Runs a headless show with the options until its trace holds that many
+// retraces, then stops it as a user would (SIGTERM: the show's own exit path).
+Finished RunHeadlessFor(std::vector<std::string> args, const std::string& trace, std::size_t retraces) {
+  args.insert(args.begin(), {"--headless", "--port", "1", "--trace", trace});
   Child child(host_tests::kProgram, args);
-  std::this_thread::sleep_for(wall);
+  EXPECT_TRUE(host_tests::WaitForTraceLines(trace, "frame", retraces, std::chrono::seconds(60)));
   child.Signal(SIGTERM);
   return child.Wait();
 }
@@ -110,9 +109,9 @@ TEST_F(Recording, FrameRateCountSizeAndSoundMatchTheShow) {
       {"copy.mp4", {"--capture-fps", "60", "--capture-size", "640x480"}, "h264", 640, 480, 60.0},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = {"--record", folder_ / c.file, "--trace", folder_ / (c.file + ".trace")};
+    std::vector<std::string> args = {"--record", folder_ / c.file};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    const Finished run = RunHeadlessFor(args, std::chrono::milliseconds(800));
+    const Finished run = RunHeadlessFor(args, folder_ / (c.file + ".trace"), 30);
     ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
     EXPECT_TRUE(run.err.empty()) << run.err;
     const auto retraces = host_tests::TraceLines(host_tests::ReadFile(folder_ / (c.file + ".trace")), "frame").size();
@@ -165,11 +164,11 @@ TEST_F(Recording, MissingFfmpegIsOneClearLineAndNothingStarts) {
 
 TEST(Wav, TheSoundOfTheWholeRunIsWrittenWhole) {
   ScratchFolder folder;
-  const Finished run = RunHeadlessFor({"--wav", folder / "a.wav"}, std::chrono::milliseconds(300));
+  const Finished run = RunHeadlessFor({"--wav", folder / "a.wav"}, folder / "a.trace", 100);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.starts_with(assets::kPortPrompt)) << run.out;
   EXPECT_TRUE(run.out.ends_with(assets::kEndText)) << run.out;
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.wav"});
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.trace", "a.wav"}));
   const std::string bytes = host_tests::ReadFile(folder / "a.wav");
   ASSERT_GT(bytes.size(), 44u + 44100u);
   std::uint32_t data = 0;

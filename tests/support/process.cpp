@@ -201,4 +201,20 @@ std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const
   return found;
 }
 
+bool WaitForTraceLines(const std::string& path, const std::string& kind, std::size_t count,
+                       std::chrono::milliseconds limit) {
+  const std::filesystem::path trace(path);
+  const std::string temporary = trace.filename().string() + ".part";
+  return WaitUntil(
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(trace.parent_path())) {
+          if (entry.path().filename().string().starts_with(temporary) &&
+              TraceLines(ReadFile(entry.path().string()), kind).size() >= count)
+            return true;
+        }
+        return false;
+      },
+      limit);
+}
+
 }  // namespace host_tests

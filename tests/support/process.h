@@ -82,5 +82,10 @@ class ScratchFolder {
 };
 // Trace lines of one kind ("frame", "end"...), split into their fields.
 std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const std::string& kind);
+// Polls the trace a running program writes to path (under its temporary
+// name, path.partXXXXXX, until it ends) until it holds count lines of kind;
+// false if the time is up first.
+bool WaitForTraceLines(const std::string& path, const std::string& kind, std::size_t count,
+                       std::chrono::milliseconds limit);
 
 }  // namespace host_tests

@@ -12,6 +12,7 @@ namespace {
 constexpr double kRowSeconds = 2.5 / 125;  // one tick at tempo 125; a row is `speed` ticks
 constexpr double kWindowSeconds = 0.003;   // around the cut, for the player's rounding
 constexpr int kCommandC = 3, kCommandS = 19;
+constexpr int kReleaseRows = 8;  // at most, and at most half the note
 
 // 2^(k/12): written out, so that no library function decides a release.
 constexpr double kSemitone[12] = {1.0,
@@ -41,10 +42,12 @@ struct Voice {
   int startStep = 0;   // the playing step its note came on
 };
 
-// Where the song has played: the pattern and row of each step.
+// Where the song has played: the pattern and row of each step, and each
+// channel's volume after it.
 struct Step {
   int pattern = 0;
   int row = 0;
+  std::vector<int> volumes;
 };
 
 class Walk {
@@ -76,7 +79,7 @@ class Walk {
       breaks = breaks || cell.command == kCommandC;
     }
     const int step = static_cast<int>(steps_.size());
-    steps_.push_back({pattern, row});
+    steps_.push_back({pattern, row, {}});
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const Cell& cell = cells[c];
       Voice& voice = voices_[c];
@@ -88,6 +91,7 @@ class Walk {
         voice.volume = 64;
       }
       if (note) voice = {true, cell.instrument - 1, cell.note, voice.volume, now_, step};
+      steps_.back().volumes.push_back(voice.volume);
     }
     now_ += kRowSeconds * song_.speed * (1 + delay);
     return breaks;
@@ -114,15 +118,28 @@ class Walk {
     return swing / 128.0 * voice.volume / 64.0;
   }
 
+  // The card takes a volume at once too, so the release falls in even steps
+  // over the second half of the note, up to kReleaseRows rows, the last at 0
+  // on the row before.
   void Release(std::size_t channel, Voice& voice, int step) {
-    const Step& before = steps_[static_cast<std::size_t>(step - 1)];
-    if (step - 1 <= voice.startStep) {
+    const int after_start = step - 1 - voice.startStep;
+    const int rows = std::min(kReleaseRows, (after_start + 2) / 2);
+    if (after_start < 1) {
       cuts_.push_back("pattern " + std::to_string(steps_[static_cast<std::size_t>(step)].pattern) + " row " +
                       std::to_string(steps_[static_cast<std::size_t>(step)].row) + " channel " +
                       std::to_string(channel) + ": the note cuts the one on the row before while it still sounds");
       return;
     }
-    song_.patterns[before.pattern].rows[before.row][channel].volume = 0;
+    const int from = steps_[static_cast<std::size_t>(step - rows - 1)].volumes[channel];
+    for (int j = 1; j <= rows; ++j) {
+      Step& at = steps_[static_cast<std::size_t>(step - rows - 1 + j)];
+      const int target = from * (rows - j) / rows;
+      Cell& cell = song_.patterns[at.pattern].rows[at.row][channel];
+      const int written = cell.volume == kNoVolume ? 64 : cell.volume;
+      const int score_volume = static_cast<int>(std::lround(target / song_.mix[channel]));
+      cell.volume = static_cast<std::uint8_t>(std::min({written, score_volume, 64}));
+      at.volumes[channel] = MixedVolume(cell.volume, song_.mix[channel]);
+    }
     voice.volume = 0;
   }
 

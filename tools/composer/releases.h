@@ -1,7 +1,7 @@
 // The restart rule: the card cuts a voice's old sound to the new note's
 // start in one frame, so a note may restart a voice only where the old sound
-// has all but died away. Where it has not, the row before the restart gets
-// volume 0: a written release.
+// has all but died away. Where it has not, the note's second half gets a
+// written release: volumes falling in even steps to 0 on the row before.
 #pragma once
 
 #include <cstdint>

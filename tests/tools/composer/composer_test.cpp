@@ -95,8 +95,9 @@ TEST(SongComposer, WritesASmallScore) {
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 0);
 }
 
-// A looped note still sounds when the next one restarts its voice, so the
-// row before gets volume 0; a one-shot that has ended needs nothing.
+// A looped note still sounds when the next one restarts its voice, so its
+// second half falls to volume 0 on the row before, in even steps (the card
+// takes a volume at once too); a one-shot that has ended needs nothing.
 TEST(SongComposer, ReleasesAVoiceBeforeANoteRestartsIt) {
   std::string text = kFixture;
   text.replace(text.find("02 ... .. 00 ..."), 16, "04 C-4 01 64 ... | C-4 02 64 ...\n08 C-4 01 64 ... | C-4 02 64 ...");
@@ -112,6 +113,7 @@ TEST(SongComposer, ReleasesAVoiceBeforeANoteRestartsIt) {
     }
     return -1;
   };
+  EXPECT_EQ(volume_at(2, 0), 16);  // half of the 32 the fader makes of 64
   EXPECT_EQ(volume_at(3, 0), 0);
   EXPECT_EQ(volume_at(7, 0), 0);
   EXPECT_EQ(volume_at(7, 1), -1);  // the short one-shot has ended
