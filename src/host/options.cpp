@@ -12,7 +12,8 @@ namespace host {
 
 const char* const kUsage =
     "Usage: corvaxil [options]\n"
-    "Plays the show in a window with sound; Esc ends it.\n"
+    "Plays the show in a window with sound; Esc ends it, Space pauses, Left and Right\n"
+    "go 10 s back and on, Page Up and Page Down to the scenes, Home to the start.\n"
     "\n"
     "  --port D             answer the sound card port prompt with digit D (0-6)\n"
     "  --fullscreen         start in full screen (Alt+Enter or F11 toggles it)\n"
@@ -87,7 +88,6 @@ std::optional<OptionError> CheckCombinations(const Options& o) {
     return OptionError{"--frames-to comes before --frames-from"};
   if (!o.record_path.empty() && !output::RecordFormatOf(o.record_path))
     return OptionError{"--record writes .mkv or .mp4 files"};
-  if (o.start_at && !o.headless) return OptionError{"--start-at works with --headless"};
   if (o.stats && o.headless) return OptionError{"--stats reports on the window; it does not go with --headless"};
   return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "host/play.h"
 
 #include "app/show.h"
+#include "host/program_board.h"
 #include "host/stop.h"
 #include "pc/board.h"
 
@@ -8,16 +9,21 @@ namespace host {
 
 Ending PlayShow(pc::HostBoard& board) {
   pc::Attach(&board);
-  app::ResetShowState();
   Ending ending;
-  try {
+  for (bool again = true; again;) {
+    again = false;
+    app::ResetShowState();
     try {
-      app::RunShow();
-    } catch (const StopRequested&) {
-      app::ShutDown();
+      try {
+        app::RunShow();
+      } catch (const StopRequested&) {
+        app::ShutDown();
+      }
+    } catch (const pc::Terminated& end) {
+      ending.status = end.status;
+    } catch (const RestartRequested&) {
+      again = true;  // the board is at power-up, its start point set
     }
-  } catch (const pc::Terminated& end) {
-    ending.status = end.status;
   }
   ending.tick = board.machine().ticks();
   pc::Attach(nullptr);

@@ -4,17 +4,31 @@
 
 namespace host {
 namespace {
+
 constexpr std::uint8_t kTextMode = 3;
+
+// A start point that is the start of the show itself.
+bool IsShowStart(const StartPoint& p) {
+  return (p.kind == StartPoint::Kind::kTime || p.kind == StartPoint::Kind::kTick) && p.value == 0;
+}
+
 }  // namespace
 
+StartPoint StartPointOf(const StartAt& start_at) {
+  if (!start_at.scene.empty()) return {StartPoint::Kind::kScene, 0, start_at.scene};
+  return {StartPoint::Kind::kTime, start_at.milliseconds, {}};
+}
+
 ProgramBoard::ProgramBoard(const Options& options, output::Trace& trace, ShowWords words)
-    : console_(options.port_digit),
-      trace_(trace),
-      words_(words),
-      start_at_(options.start_at),
-      before_start_(start_at_ && (start_at_->milliseconds != 0 || !start_at_->scene.empty())),
-      esc_at_tick_(options.esc_at_tick) {
-  trace_.set_muted(before_start_);
+    : console_(options.port_digit), trace_(trace), words_(words), esc_at_tick_(options.esc_at_tick) {
+  if (options.start_at) SetStart(StartPointOf(*options.start_at));
+}
+
+void ProgramBoard::SetStart(StartPoint to) {
+  const bool before = !IsShowStart(to);
+  start_ = std::move(to);
+  before_start_ = before;
+  trace_.set_muted(before);
 }
 
 void ProgramBoard::ReachStart() {
@@ -22,17 +36,35 @@ void ProgramBoard::ReachStart() {
   trace_.set_muted(false);
 }
 
-void ProgramBoard::Checkpoint(std::string_view name) {
-  if (before_start_ && name == start_at_->scene) ReachStart();
-  trace_.Enter(machine_.ticks(), name);
+// The last key read is the one the prompt took; a run after a restart gets it again.
+std::uint8_t ProgramBoard::ReadKey() {
+  if (!replaying_ || !port_answer_) port_answer_ = console_.ReadKey();
+  return *port_answer_;
+}
+
+void ProgramBoard::PrintString(std::string_view text) {
+  if (!replaying_) console_.Print(text);
 }
 
 void ProgramBoard::SetVideoMode(std::uint8_t mode) {
-  HostBoard::SetVideoMode(mode);
+  replaying_ = false;  // what follows was not printed before
+  pc::HostBoard::SetVideoMode(mode);
   if (mode == kTextMode) console_.StartLine();
 }
 
 void ProgramBoard::Terminate(int status) { throw pc::Terminated{status}; }
+
+void ProgramBoard::Checkpoint(std::string_view name) {
+  {
+    std::lock_guard lock(seek_mutex_);
+    ++entry_count_;
+    if (entry_count_ > entries_.size()) entries_.push_back({machine_.ticks(), name});
+  }
+  if (before_start_ && ((start_.kind == StartPoint::Kind::kScene && name == start_.scene) ||
+                        (start_.kind == StartPoint::Kind::kEntry && entry_count_ == start_.value)))
+    ReachStart();
+  trace_.Enter(machine_.ticks(), name);
+}
 
 void ProgramBoard::PressKeys(std::uint64_t tick) {
   if (!esc_at_tick_) return;
@@ -41,9 +73,10 @@ void ProgramBoard::PressKeys(std::uint64_t tick) {
 }
 
 void ProgramBoard::Ticked(std::uint64_t tick) {
-  // The first tick at or after the start time, counted from the clock's installation.
-  if (before_start_ && start_at_->scene.empty() &&
-      tick * machine_.pit.divisor(0) * 1000 >= start_at_->milliseconds * pc::kPitHz)
+  const std::uint32_t divisor = machine_.pit.divisor(0);
+  tick_divisor_ = divisor;
+  if (before_start_ && ((start_.kind == StartPoint::Kind::kTick && tick >= start_.value) ||
+                        (start_.kind == StartPoint::Kind::kTime && tick * divisor * 1000 >= start_.value * pc::kPitHz)))
     ReachStart();
   if (words_.position != nullptr) {
     const std::uint16_t position = words_.position->load();
@@ -58,6 +91,73 @@ void ProgramBoard::Ticked(std::uint64_t tick) {
 
 void ProgramBoard::ShowFrame(const pc::Retrace& retrace) {
   trace_.Frame(retrace.tick, retrace.index, retrace.frame, retrace.dac);
+}
+
+void ProgramBoard::Seek(StartPoint to) {
+  std::lock_guard lock(seek_mutex_);
+  seek_ = std::move(to);
+  seek_pending_ = true;
+}
+
+ProgramBoard::Whereabouts ProgramBoard::whereabouts() const {
+  Whereabouts where;
+  where.tick = machine_.ticks();
+  const std::uint64_t divisor = tick_divisor_.load();
+  where.milliseconds = where.tick * divisor * 1000 / pc::kPitHz;
+  std::lock_guard lock(seek_mutex_);
+  where.entry = entry_count_;
+  if (entry_count_ > 0) {
+    where.scene = entries_[entry_count_ - 1].scene;
+    where.entry_tick = entries_[entry_count_ - 1].tick;
+  }
+  return where;
+}
+
+std::uint64_t ProgramBoard::TicksIn(std::uint64_t milliseconds) const {
+  const std::uint64_t divisor = tick_divisor_.load();
+  return divisor == 0 ? 0 : (milliseconds * pc::kPitHz + 500 * divisor) / (1000 * divisor);
+}
+
+// Whether running on from here reaches the point as a run from the start would.
+bool ProgramBoard::Ahead(const StartPoint& to) const {
+  switch (to.kind) {
+    case StartPoint::Kind::kTick: return to.value > machine_.ticks();
+    case StartPoint::Kind::kTime: {
+      const std::uint64_t divisor = tick_divisor_.load();
+      return divisor != 0 && to.value * pc::kPitHz > machine_.ticks() * divisor * 1000;
+    }
+    case StartPoint::Kind::kEntry: return to.value > entry_count_;
+    case StartPoint::Kind::kScene: {
+      std::lock_guard lock(seek_mutex_);
+      for (std::uint64_t i = 0; i < entry_count_; ++i) {
+        if (entries_[i].scene == to.scene) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+void ProgramBoard::TakeSeek() {
+  StartPoint to;
+  {
+    std::lock_guard lock(seek_mutex_);
+    if (!seek_) return;
+    to = std::move(*seek_);
+    seek_.reset();
+    seek_pending_ = false;
+  }
+  if (OnVirtualClock() && Ahead(to)) {
+    SetStart(std::move(to));
+    return;
+  }
+  ResetMachine();
+  last_position_ = 0;
+  quit_seen_ = false;
+  entry_count_ = 0;
+  replaying_ = true;
+  SetStart(std::move(to));
+  throw RestartRequested{};
 }
 
 }  // namespace host

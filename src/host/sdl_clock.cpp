@@ -11,6 +11,7 @@ namespace host {
 namespace {
 constexpr int kAudioBufferFrames = 512;
 constexpr auto kLongestTimerSleep = std::chrono::milliseconds(20);
+constexpr std::uint64_t kFadeFrames = pc::kAudioHz / 200;  // 5 ms
 }  // namespace
 
 SdlClock::SdlClock(const pc::Machine& machine, pc::Timeline& timeline, BusLock& bus, WallPacer& pacer)
@@ -47,13 +48,60 @@ void SdlClock::AudioCallback(void* self, std::uint8_t* stream, int bytes) {
 }
 
 void SdlClock::RenderAudio(std::int16_t* out, std::uint64_t frames) {
+  std::span<std::int16_t> stereo(out, 2 * frames);
+  if (phase_.load() == Phase::kReleased) {
+    std::fill(stereo.begin(), stereo.end(), std::int16_t{0});
+    return;
+  }
   int ticks = 0;
+  bool releasing = false;
   {
     BusLock::TimerSide hold(bus_);
-    CountUnderruns();
-    ticks = timeline_.RenderSound(std::span<std::int16_t>(out, 2 * frames));
+    releasing = phase_.load() == Phase::kReleasing;
+    if (releasing) {
+      // The fade's frames are the show's own; the rest is silence.
+      const std::span<std::int16_t> fade = stereo.first(2 * std::min(frames, kFadeFrames));
+      ticks = timeline_.RenderSound(fade);
+      Fade(fade, false);
+      std::fill(stereo.begin() + static_cast<std::ptrdiff_t>(fade.size()), stereo.end(), std::int16_t{0});
+      phase_ = Phase::kReleased;
+    } else {
+      CountUnderruns();
+      ticks = timeline_.RenderSound(stereo);
+      Fade(stereo, true);
+    }
   }
-  if (ticks > 0) pacer_.NotifyTick();
+  if (ticks > 0 || releasing) pacer_.NotifyTick();
+}
+
+void SdlClock::Release() {
+  Phase running = Phase::kRunning;
+  phase_.compare_exchange_strong(running, Phase::kReleasing);
+}
+
+void SdlClock::TakeBack() {
+  faded_in_ = device_ == 0 ? kFadeFrames : 0;
+  started_ = false;  // the underrun count starts again
+  phase_ = Phase::kRunning;
+}
+
+// A linear ramp over the first frames after a take-back (in), or over the
+// frames given (out).
+void SdlClock::Fade(std::span<std::int16_t> stereo, bool in) {
+  const std::uint64_t frames = stereo.size() / 2;
+  for (std::uint64_t i = 0; i < frames; ++i) {
+    std::uint64_t gain = 0;
+    if (in) {
+      if (faded_in_ >= kFadeFrames) return;
+      gain = faded_in_++;
+    } else {
+      gain = kFadeFrames * (frames - 1 - i) / frames;
+    }
+    for (std::uint64_t c = 0; c < 2; ++c) {
+      std::int16_t& s = stereo[static_cast<std::size_t>(2 * i + c)];
+      s = static_cast<std::int16_t>(s * static_cast<std::int64_t>(gain) / static_cast<std::int64_t>(kFadeFrames));
+    }
+  }
 }
 
 // The device plays at its rate from the first callback on; if it has played
@@ -89,6 +137,12 @@ void SdlClock::StartTimer() {
 void SdlClock::TimerLoop() {
   std::uint64_t lost = 0;  // PIT clocks the schedule has been moved on by
   while (timer_running_) {
+    if (phase_.load() != Phase::kRunning) {
+      phase_ = Phase::kReleased;  // no sound to fade
+      pacer_.NotifyTick();
+      std::this_thread::sleep_for(kLongestTimerSleep);
+      continue;
+    }
     std::uint64_t next_tick = 0;
     {
       BusLock::TimerSide hold(bus_);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <thread>
 
 #include "host/bus_lock.h"
@@ -30,6 +31,19 @@ class SdlClock {
   // Ticks from a thread of its own, for a host with no sound.
   void StartTimer();
 
+  // Pausing and seeking. Release: the timer side lets the machine go at its
+  // next turn, fading the sound out over a few milliseconds of the show's
+  // own sound; from then on it plays silence and leaves the machine alone.
+  // TakeBack (once released): it goes on from the machine's present time,
+  // fading the sound in. Any thread may release; only the show's thread
+  // takes back.
+  void Release();
+  // Released from the start, before the device runs, with nothing rendered.
+  void StartReleased() { phase_ = Phase::kReleased; }
+  bool released() const { return phase_.load() == Phase::kReleased; }
+  bool running() const { return phase_.load() == Phase::kRunning; }
+  void TakeBack();
+
   int buffer_frames() const { return buffer_frames_; }
   std::uint64_t underruns() const { return underruns_.load(); }
 
@@ -38,6 +52,11 @@ class SdlClock {
   void RenderAudio(std::int16_t* out, std::uint64_t frames);
   void CountUnderruns();
   void TimerLoop();
+  void Fade(std::span<std::int16_t> stereo, bool in);
+
+  enum class Phase { kRunning, kReleasing, kReleased };
+  std::atomic<Phase> phase_{Phase::kRunning};
+  std::uint64_t faded_in_ = 0;  // frames of the fade-in played since the last take-back
 
   const pc::Machine& machine_;
   pc::Timeline& timeline_;

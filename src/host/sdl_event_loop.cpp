@@ -1,8 +1,10 @@
 // The window host's main thread: the event loop. It starts the show on a
 // thread of its own, then waits for window events and the show's wake-ups:
 // it opens the window when the show sets the graphics mode, presents the
-// newest frame from the slot, and turns Esc into scan codes and a closed
-// window into a stop request.
+// newest frame from the slot, queues Esc's scan codes for the keyboard
+// port, turns a closed window into a stop request, and takes the keys that
+// pause and seek, with the window's title telling where the show is while
+// it is paused or seeking.
 #include <SDL.h>
 
 #include <algorithm>
@@ -20,11 +22,81 @@ constexpr int kIdleWaitMilliseconds = 100;
 
 void SdlHost::HandleEvent(const SDL_Event& event, SdlWindow& window) {
   if (event.type == SDL_QUIT) RequestStop();
-  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0 &&
-      event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
-    machine_.PressScanCode(event.type == SDL_KEYDOWN ? pc::kEscMake : pc::kEscBreak);
+  const bool key = (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0;
+  if (key && event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+    {
+      std::lock_guard lock(keys_mutex_);
+      keys_.push_back(event.type == SDL_KEYDOWN ? pc::kEscMake : pc::kEscBreak);
+    }
+    // The show can only see Esc while it runs.
+    if (event.type == SDL_KEYDOWN && paused_) TogglePause();
   }
+  if (key && event.type == SDL_KEYDOWN) HandleKey(event.key.keysym.sym);
   window.Handle(event);
+}
+
+void SdlHost::HandleKey(int key) {
+  constexpr std::uint64_t kStepMilliseconds = 10'000;
+  const Whereabouts where = whereabouts();
+  // Seeks in a row count from the last one asked for, not from where the
+  // show has got to on its way there.
+  const bool on_its_way = before_start() || seek_pending();
+  const bool by_tick = on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kTick;
+  const std::uint64_t from = by_tick ? last_seek_->value : where.tick;
+  const std::uint64_t step = TicksIn(kStepMilliseconds);
+  switch (key) {
+    case SDLK_SPACE: TogglePause(); break;
+    case SDLK_LEFT: AskSeek({StartPoint::Kind::kTick, from - std::min(from, step), {}}); break;
+    case SDLK_RIGHT: AskSeek({StartPoint::Kind::kTick, from + step, {}}); break;
+    case SDLK_PAGEUP:
+    case SDLK_COMMA: AskSeek(SceneStart(-1)); break;
+    case SDLK_PAGEDOWN:
+    case SDLK_PERIOD: AskSeek(SceneStart(+1)); break;
+    case SDLK_HOME: AskSeek({StartPoint::Kind::kTick, 0, {}}); break;
+    default: break;
+  }
+}
+
+// The start of the next scene or phase, or of the one before: the start of
+// the present one when it began more than two seconds ago.
+StartPoint SdlHost::SceneStart(int step) const {
+  constexpr std::uint64_t kRecentMilliseconds = 2'000;
+  const Whereabouts where = whereabouts();
+  const bool on_its_way = before_start() || seek_pending();
+  std::uint64_t entry = where.entry;
+  if (on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kEntry) entry = last_seek_->value;
+  if (step > 0) return {StartPoint::Kind::kEntry, entry + 1, {}};
+  const bool recent = on_its_way || where.tick < where.entry_tick + TicksIn(kRecentMilliseconds);
+  if (recent && entry > 0) --entry;
+  if (entry == 0) return {StartPoint::Kind::kTick, 0, {}};
+  return {StartPoint::Kind::kEntry, entry, {}};
+}
+
+void SdlHost::TogglePause() {
+  paused_ = !paused_;
+  if (paused_) clock_->Release();
+  pacer_.NotifyTick();  // the show's wait looks again
+}
+
+void SdlHost::AskSeek(StartPoint to) {
+  last_seek_ = to;
+  Seek(std::move(to));
+  clock_->Release();
+  pacer_.NotifyTick();
+}
+
+// While paused or seeking: the scene or phase and the show time.
+std::string SdlHost::Title() const {
+  const bool seeking = before_start() || seek_pending();
+  if (!paused_ && !seeking) return "";
+  const Whereabouts where = whereabouts();
+  char time[32];
+  std::snprintf(time, sizeof time, "%llu:%02llu.%01llu", static_cast<unsigned long long>(where.milliseconds / 60000),
+                static_cast<unsigned long long>(where.milliseconds / 1000 % 60),
+                static_cast<unsigned long long>(where.milliseconds / 100 % 10));
+  std::string title = where.scene.empty() ? std::string("start") : std::string(where.scene);
+  title += std::string(" ") + time + (seeking ? ", seeking" : ", paused");
+  return title;
 }
 
 bool SdlHost::PresentNewest(SdlWindow& window) {
@@ -59,6 +131,7 @@ int SdlHost::Run(const std::function<int()>& play) {
       RequestStop();
     }
     if (!graphics_ && window.is_open()) window.Close();
+    if (window.is_open()) window.SetStatus(Title());
     if (window.is_open() && PresentNewest(window)) ++frames_shown_;
   }
   show.join();

@@ -71,6 +71,8 @@ std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, output::Trace& tr
   }
   std::unique_ptr<SdlHost> host(new SdlHost(options, trace, words));
   host->wake_event_ = SDL_RegisterEvents(1);
+  // A show that starts later starts on the virtual clock from power-up.
+  if (host->before_start()) host->clock_->StartReleased();
   bool audio = false;
   {
     QuietStandardError quiet;
@@ -129,12 +131,56 @@ void SdlHost::OnModeSet(std::uint8_t mode) {
 
 void SdlHost::ShowFrame(const pc::Retrace& retrace) {
   ProgramBoard::ShowFrame(retrace);
+  if (before_start()) return;  // a seek on its way: the picture holds
   retraces_.fetch_add(1);
   if (slot_.Post(retrace.frame, retrace.dac)) WakeWindow();
 }
 
+// Keys reach the port one a tick, so that a press and its release that
+// come between two ticks are both seen; while a seek is on its way they wait.
+void SdlHost::PressKeys(std::uint64_t tick) {
+  ProgramBoard::PressKeys(tick);
+  if (before_start()) return;
+  std::lock_guard lock(keys_mutex_);
+  if (keys_.empty()) return;
+  machine_.PressScanCode(keys_.front());
+  keys_.pop_front();
+}
+
+bool SdlHost::Holding() const { return paused_ || seek_pending() || before_start() || !clock_->running(); }
+
+// The show's thread while paused or seeking: it waits for the timer side to
+// let the machine go, then waits out the pause or steps the machine to the
+// point sought on the virtual clock, then hands the machine back.
+void SdlHost::HoldOrStep() {
+  constexpr std::uint64_t kLook = pc::kPitHz / 10;  // how often a wait looks again
+  if (!clock_->released()) {
+    clock_->Release();
+    pacer_.WaitForTickOrTime(pacer_.Now() + kLook);
+    return;
+  }
+  if (seek_pending()) TakeSeek();
+  if (before_start()) {
+    BusLock::TimerSide hold(bus_);
+    timeline_.StepTo(timeline_.NextEvent());
+    return;
+  }
+  if (paused_) {
+    pacer_.WaitForTickOrTime(pacer_.Now() + kLook);
+    return;
+  }
+  pacer_.Anchor(machine_.timer_time());
+  machine_.set_video_time(machine_.timer_time());
+  clock_->TakeBack();
+  WakeWindow();
+}
+
 void SdlHost::Halt() {
   CheckStop();
+  if (Holding()) {
+    HoldOrStep();
+    return;
+  }
   const std::uint64_t now = machine_.video_time();
   const std::uint64_t wall = pacer_.Now();
   if (wall > now + kResyncClocks) {

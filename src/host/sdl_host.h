@@ -7,12 +7,21 @@
 // frame from the slot and turns window events into keyboard scan codes and
 // stop requests. The show and the timer side share the machine under the
 // bus lock (bus_lock).
+//
+// Pausing and seeking: the timer side lets the machine go (fading its sound
+// out), and the show's thread has it alone: paused, it waits; seeking, it
+// steps the machine on the virtual clock, as the headless host does, to the
+// point sought. Then it anchors the wall clock at the machine's time and
+// hands the timer side back, which goes on from there, fading in.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "host/bus_lock.h"
@@ -45,11 +54,26 @@ class SdlHost : public ProgramBoard {
   void EnableInterrupts() override;
   void Halt() override;
 
+ protected:
+  void PressKeys(std::uint64_t tick) override;
+  // Only until the first start point is reached: from there on the show
+  // met its ticks at the sound device's moments.
+  bool OnVirtualClock() const override { return before_start(); }
+
  private:
   SdlHost(const Options& options, output::Trace& trace, ShowWords words);
   void OnModeSet(std::uint8_t mode) override;
   void ShowFrame(const pc::Retrace& retrace) override;
   void WakeWindow();
+  void HoldOrStep();
+  bool Holding() const;
+
+  // Pause and seek keys, and the title that tells where the show is.
+  void HandleKey(int key);
+  void TogglePause();
+  void AskSeek(StartPoint to);
+  StartPoint SceneStart(int step) const;
+  std::string Title() const;
 
   // The event loop.
   void HandleEvent(const SDL_Event& event, SdlWindow& window);
@@ -64,6 +88,11 @@ class SdlHost : public ProgramBoard {
   std::atomic<bool> graphics_{false};
   std::atomic<bool> wake_pending_{false};
   std::uint32_t wake_event_ = 0;
+
+  std::atomic<bool> paused_{false};
+  std::optional<StartPoint> last_seek_;  // the event loop's, for seeks in a row
+  std::mutex keys_mutex_;
+  std::deque<std::uint8_t> keys_;  // scan codes for the keyboard port, one a tick
 
   // For --stats.
   std::atomic<std::uint64_t> retraces_{0};

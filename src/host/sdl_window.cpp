@@ -140,6 +140,7 @@ void SdlWindow::Close() {
   prescaled_ = nullptr;
   screen_ = nullptr;
   surface_ = nullptr;
+  status_.clear();
   renderer_ = nullptr;
   window_ = nullptr;
   prescale_width_ = prescale_height_ = 0;
@@ -229,6 +230,12 @@ void SdlWindow::DrawTextures() {
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, source, nullptr, &picture);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::SetStatus(const std::string& status) {
+  if (window_ == nullptr || status == status_) return;
+  status_ = status;
+  SDL_SetWindowTitle(window_, status.empty() ? kWindowTitle : (std::string(kWindowTitle) + ": " + status).c_str());
 }
 
 void SdlWindow::ToggleFullscreen() {

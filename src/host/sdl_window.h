@@ -43,6 +43,8 @@ class SdlWindow {
   bool is_open() const { return window_ != nullptr; }
 
   void Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
+  // A few words after the window's name in its title; empty for none.
+  void SetStatus(const std::string& status);
   // Which path draws, and on which renderer, for --stats.
   const std::string& presenter() const { return presenter_; }
   // The window's own keys (full screen, screenshot) and its resizes.
@@ -71,6 +73,7 @@ class SdlWindow {
   int surface_height_ = 0;
   PictureScaler scaler_;
   std::string presenter_;
+  std::string status_;
   pc::FrameBuffer frame_{};  // what is on show, for redraws and screenshots
   pc::DacPalette dac_{};
   WorkerThread screenshots_;  // enlarged and written off the window's thread

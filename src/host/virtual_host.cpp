@@ -13,6 +13,7 @@ constexpr std::uint64_t kTimeLimit = 15 * 60 * pc::kPitHz;
 
 std::uint64_t VirtualHost::Pace(std::uint64_t next_event) {
   CheckStop();
+  if (seek_pending()) TakeSeek();
   if (machine_.timer_time() > kTimeLimit) {
     std::fputs("corvaxil: the show did not end within fifteen minutes of show time\n", stderr);
     Terminate(1);

@@ -20,16 +20,28 @@ WallClock& SteadyClock() {
   return clock;
 }
 
-WallPacer::WallPacer(WallClock& clock) : clock_(clock), epoch_(clock.Now()) {}
+namespace {
+std::chrono::nanoseconds ClocksToNanoseconds(std::uint64_t clocks) {
+  return std::chrono::nanoseconds(static_cast<std::int64_t>(clocks * 1'000'000'000ull / pc::kPitHz));
+}
+}  // namespace
+
+WallPacer::WallPacer(WallClock& clock) : clock_(clock), epoch_(clock.Now().time_since_epoch().count()) {}
 
 std::uint64_t WallPacer::Now() {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Now() - epoch_).count();
+  const WallClock::TimePoint epoch{WallClock::TimePoint::duration(epoch_.load())};
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock_.Now() - epoch).count();
   return ns <= 0 ? 0 : static_cast<std::uint64_t>(ns) * pc::kPitHz / 1'000'000'000ull;
 }
 
 WallClock::TimePoint WallPacer::WallTime(std::uint64_t clocks) const {
-  const auto ns = static_cast<std::int64_t>(clocks * 1'000'000'000ull / pc::kPitHz);
-  return epoch_ + std::chrono::nanoseconds(ns);
+  const WallClock::TimePoint epoch{WallClock::TimePoint::duration(epoch_.load())};
+  return epoch + ClocksToNanoseconds(clocks);
+}
+
+void WallPacer::Anchor(std::uint64_t clocks) {
+  const auto epoch = clock_.Now() - ClocksToNanoseconds(clocks);
+  epoch_ = std::chrono::duration_cast<WallClock::TimePoint::duration>(epoch.time_since_epoch()).count();
 }
 
 void WallPacer::WaitForTickOrTime(std::uint64_t t) {

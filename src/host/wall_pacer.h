@@ -6,6 +6,7 @@
 // the sleep still wakes it. The wall clock is injectable for tests.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +39,8 @@ class WallPacer {
   // PIT clocks since the start, and the wall time of a PIT clock.
   std::uint64_t Now();
   WallClock::TimePoint WallTime(std::uint64_t clocks) const;
+  // From now on the wall clock reads `clocks` now: after a pause or a seek.
+  void Anchor(std::uint64_t clocks);
 
   // The show's thread: waits until a tick comes or the wall clock reaches
   // time t.
@@ -47,7 +50,7 @@ class WallPacer {
 
  private:
   WallClock& clock_;
-  WallClock::TimePoint epoch_;
+  std::atomic<WallClock::TimePoint::rep> epoch_;  // the wall time of clock 0
   std::mutex mutex_;
   std::condition_variable wake_;
   std::uint64_t ticks_ = 0;

@@ -53,6 +53,12 @@ class HostBoard : public Board, protected Timeline::Events {
   Machine& machine() { return machine_; }
   Timeline& timeline() { return timeline_; }
 
+  // The machine and its timeline as at power-up, for the show to start again.
+  void ResetMachine() {
+    machine_.Reset();
+    timeline_.Reset();
+  }
+
  protected:
   virtual std::uint64_t Pace(std::uint64_t next_event) { return next_event; }
   virtual void PressKeys(std::uint64_t /*tick*/) {}

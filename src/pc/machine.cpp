@@ -13,6 +13,20 @@ bool IsGf1Port(std::uint16_t port) {
 
 std::uint16_t Gf1Offset(std::uint16_t port) { return static_cast<std::uint16_t>((port & 0x100) | (port & 0x00F)); }
 
+void Machine::Reset() {
+  vga = Vga{};
+  pit = Pit{};
+  gf1 = Gf1{};
+  timer_time_ = 0;
+  video_time_ = 0;
+  scan_code_.store(0);
+  system_control_ = 0;
+  vectors_.fill(nullptr);
+  interrupts_enabled_ = true;
+  ticks_.store(0);
+  end_of_interrupts_ = 0;
+}
+
 void Machine::Out8(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case port::kPicCommand:

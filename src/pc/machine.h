@@ -19,6 +19,9 @@ inline constexpr std::uint8_t kEscBreak = 0x81;
 
 class Machine {
  public:
+  // Every device and the machine's own state as at power-up.
+  void Reset();
+
   void Out8(std::uint16_t port, std::uint8_t value);
   void Out16(std::uint16_t port, std::uint16_t value);
   std::uint8_t In8(std::uint16_t port);

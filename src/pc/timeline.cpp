@@ -11,6 +11,11 @@ constexpr std::uint64_t kChunkFrames = 1024;
 
 Timeline::Timeline(Machine& machine, Events& events) : machine_(machine), events_(events), chunk_(2 * kChunkFrames) {}
 
+void Timeline::Reset() {
+  audio_frames_ = 0;
+  irq0_held_ = false;
+}
+
 std::uint64_t Timeline::NextEvent() const {
   const std::uint64_t now = machine_.timer_time();
   return std::max(now, std::min(machine_.pit.next_irq0(), machine_.vga.NextEdgeAfter(now)));

@@ -58,6 +58,9 @@ class Timeline {
 
   Timeline(Machine& machine, Events& events);
 
+  // Back to the machine's power-up, which the caller resets with it.
+  void Reset();
+
   // The first event after the present: IRQ 0 or a retrace edge.
   std::uint64_t NextEvent() const;
 

@@ -117,6 +117,18 @@ std::map<std::uint64_t, std::uint32_t> TraceCrcs(const std::string& trace) {
   return crcs;
 }
 
+// A trace's lines.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
 std::vector<std::string> WindowEnv(const host_tests::VirtualDisplay& display, const ScratchFolder& folder) {
   return {"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
           "SDL_DISKAUDIOFILE=" + (folder / "audio.raw")};
@@ -241,6 +253,54 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     EXPECT_EQ(ends[0][2], "0") << which;
     EXPECT_TRUE(host_tests::TraceLines(written, "quit").empty()) << which << ": a stop is no Esc";
   }
+}
+
+// The host's own keys: Right seeks ten seconds on, Space pauses (the
+// title says so, the show stands still) and resumes, and an Esc whose
+// press and release come at once, as a tool sends it, still ends the show.
+TEST_F(WindowHost, SeeksPausesAndLosesNoTappedEsc) {
+  const std::string trace = folder_ / "trace.txt";
+  Child show(host_tests::kProgram, {"--port", "1", "--scale", "1", "--trace", trace},
+             {.env = WindowEnv(display_, folder_), .terminal = false, .folder = folder_.path()});
+  auto lines = [&] {
+    for (const auto& name : folder_.Names()) {
+      if (name.rfind("trace.txt.part", 0) == 0) return LinesOf(host_tests::ReadFile(folder_ / name));
+    }
+    return std::vector<std::string>{};
+  };
+  auto last_tick = [&] {
+    const auto all = lines();
+    return all.empty() ? 0ull : std::stoull(all.back().substr(0, all.back().find('\t')));
+  };
+  auto send = [&](const char* what, const char* key) {
+    return host_tests::RunToEnd(kSender, {display_.name(), kTitle, what, key}).status;
+  };
+  ASSERT_TRUE(host_tests::WaitUntil([&] { return last_tick() > 50; }, std::chrono::seconds(10)));
+  const std::uint64_t before = last_tick();
+  EXPECT_EQ(send("tap", "Right"), 0);
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return last_tick() >= before + 500; }, std::chrono::seconds(3)))
+      << "the seek did not arrive: tick " << last_tick();
+
+  EXPECT_EQ(send("tap", "space"), 0);
+  std::string title;
+  EXPECT_TRUE(host_tests::WaitUntil(
+      [&] {
+        title = host_tests::RunToEnd(kSender, {display_.name(), kTitle, "name"}).out;
+        return title.find("paused") != std::string::npos;
+      },
+      std::chrono::seconds(3)))
+      << title;
+  const std::size_t paused_lines = lines().size();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(lines().size(), paused_lines) << "the show went on while paused";
+  EXPECT_EQ(send("tap", "space"), 0);
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return lines().size() > paused_lines; }, std::chrono::seconds(3)));
+
+  EXPECT_EQ(send("tap", "Escape"), 0);
+  const Finished run = show.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.ends_with(assets::kEndText));
+  EXPECT_FALSE(host_tests::TraceLines(host_tests::ReadFile(trace), "quit").empty());
 }
 
 }  // namespace

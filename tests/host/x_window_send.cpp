@@ -1,8 +1,10 @@
 // Test helper: acts on the show's window as a window manager or a user
 // would. "close" asks the window to close (WM_DELETE_WINDOW); "key K"
-// presses and releases the key named K (Escape, F12...) in it. Exits 1 if
-// no window has the title.
-//   x_window_send DISPLAY TITLE close | key KEYSYM
+// presses the key named K (Escape, F12...) in it and releases it 200 ms
+// later; "tap K" releases it at once, as a tool sending keys does; "name"
+// prints the window's whole title. The
+// window is the first whose title begins with TITLE; exits 1 if none does.
+//   x_window_send DISPLAY TITLE close | key KEYSYM | tap KEYSYM | name
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -15,7 +17,7 @@ namespace {
 Window FindByTitle(Display* display, Window window, const char* title) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    const bool found = std::strcmp(name, title) == 0;
+    const bool found = std::strncmp(name, title, std::strlen(title)) == 0;
     XFree(name);
     if (found) return window;
   }
@@ -60,9 +62,11 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 int main(int argc, char** argv) {
   const bool close = argc == 4 && std::strcmp(argv[3], "close") == 0;
-  const bool key = argc == 5 && std::strcmp(argv[3], "key") == 0 && XStringToKeysym(argv[4]) != NoSymbol;
-  if (!close && !key) {
-    std::fputs("usage: x_window_send DISPLAY TITLE close | key KEYSYM\n", stderr);
+  const bool name = argc == 4 && std::strcmp(argv[3], "name") == 0;
+  const bool tap = argc == 5 && std::strcmp(argv[3], "tap") == 0;
+  const bool key = argc == 5 && (tap || std::strcmp(argv[3], "key") == 0) && XStringToKeysym(argv[4]) != NoSymbol;
+  if (!close && !key && !name) {
+    std::fputs("usage: x_window_send DISPLAY TITLE close | key KEYSYM | tap KEYSYM | name\n", stderr);
     return 2;
   }
   Display* display = XOpenDisplay(argv[1]);
@@ -73,14 +77,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   XSetErrorHandler(&IgnoreErrors);
-  if (close) {
+  if (name) {
+    char* title = nullptr;
+    if (XFetchName(display, window, &title) != 0 && title != nullptr) {
+      std::puts(title);
+      XFree(title);
+    }
+  } else if (close) {
     SendClose(display, window);
   } else {
     const KeySym symbol = XStringToKeysym(argv[4]);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     SendKey(display, window, symbol, KeyPress);
     XSync(display, False);
-    usleep(200000);  // long enough for the show's tick to see the key down
+    if (!tap) usleep(200000);  // long enough for a tick to see the key down on the port itself
     SendKey(display, window, symbol, KeyRelease);
   }
   XSync(display, False);
