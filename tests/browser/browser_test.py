@@ -165,6 +165,20 @@ class Page(unittest.TestCase):
         self.assertLessEqual(b.evaluate("window.corvaxil.sent - window.corvaxil.played"), 5512 + 2048)
         self.assertIsNone(b.evaluate("window.corvaxil.refused"))
 
+        # Space pauses: sound and picture stand still; Space again goes on.
+        standing = "[window.corvaxil.paused, window.corvaxil.retrace, window.corvaxil.played]"
+        b.key(" ", "Space", 32)
+        b.pump(0.3)
+        held = b.evaluate(standing)
+        b.pump(1)
+        self.assertEqual(b.evaluate(standing), held)
+        self.assertTrue(held[0])
+        b.key(" ", "Space", 32)
+        b.pump(0.5)
+        going = b.evaluate(standing)
+        self.assertFalse(going[0])
+        self.assertGreater(going[2], held[2] + 10000)
+
         b.key("Escape", "Escape", 27)  # press and release back to back, inside one tick
         b.wait_for("window.corvaxil.ended", 10)
         self.assertEqual(b.evaluate("[window.corvaxil.status, window.corvaxil.mode]"), [0, 3])
