@@ -57,6 +57,20 @@ std::string ScreenshotName(std::int64_t unix_milliseconds) {
   return full;
 }
 
+namespace {
+
+// The scale asked for, or the largest below it whose window fits the
+// desktop's usable area.
+int WindowScale(int asked) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return asked;
+  int scale = asked;
+  while (scale > 1 && (kWindowBaseWidth * scale > usable.w || kWindowBaseHeight * scale > usable.h)) --scale;
+  return scale;
+}
+
+}  // namespace
+
 bool SdlWindow::Open() {
   if (window_ != nullptr) return true;
   // A window surface goes straight to the window system, not through a
@@ -64,8 +78,9 @@ bool SdlWindow::Open() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kWindowBaseWidth * options_.scale, kWindowBaseHeight * options_.scale, flags);
+  const int scale = WindowScale(options_.scale);
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowBaseWidth * scale,
+                             kWindowBaseHeight * scale, flags);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kWindowBaseWidth, kWindowBaseHeight);
   if (!OpenRenderer()) {
@@ -231,10 +246,12 @@ void SdlWindow::ToggleFullscreen() {
 void SdlWindow::SaveScreenshot() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::string name = ScreenshotName(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
-  const auto rgb = output::ScaleNearest(output::ScreenToRgb(frame_, dac_), pc::kScreenWidth, pc::kScreenHeight,
-                                        kScreenshotWidth, kScreenshotHeight);
-  if (!output::WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
-    std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());
+  screenshots_.Post([name, frame = frame_, dac = dac_] {
+    const auto rgb = output::ScaleNearest(output::ScreenToRgb(frame, dac), pc::kScreenWidth, pc::kScreenHeight,
+                                          kScreenshotWidth, kScreenshotHeight);
+    if (!output::WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
+      std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());
+  });
 }
 
 void SdlWindow::Handle(const SDL_Event& event) {

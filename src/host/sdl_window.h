@@ -19,6 +19,7 @@
 #include "host/picture_layout.h"
 
 #include "host/options.h"
+#include "host/worker_thread.h"
 #include "pc/board.h"
 #include "pc/vga.h"
 
@@ -75,6 +76,7 @@ class SdlWindow {
   std::string status_;
   pc::FrameBuffer frame_{};  // what is on show, for redraws and screenshots
   pc::DacPalette dac_{};
+  WorkerThread screenshots_;  // enlarged and written off the window's thread
 };
 
 // The screenshot's name for a time: corvaxil-YYYYMMDD-HHMMSS-mmm.png.

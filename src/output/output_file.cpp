@@ -120,6 +120,10 @@ int OutputFile::Fail(const std::string& why) {
 
 int OutputFile::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
 
+void OutputFile::LineBuffered() {
+  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
+}
+
 bool OutputFile::Write(const void* data, std::size_t size) {
   if (!ok()) return false;
   if (std::fwrite(data, 1, size, file_) == size) return true;

@@ -40,6 +40,8 @@ class OutputFile {
   // Why the file can't be made or a write failed; empty while all is well.
   const std::string& problem() const { return problem_; }
 
+  // Each line goes out as it is written (for a trace someone watches).
+  void LineBuffered();
   // False once any write has failed; the first failure's reason stays.
   bool Write(const void* data, std::size_t size);
   // Back to the start, to rewrite a header (not on a stream).

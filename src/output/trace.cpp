@@ -15,6 +15,8 @@ std::uint32_t ScreenCrc(const pc::FrameBuffer& frame, const pc::DacPalette& dac)
 
 bool Trace::Open(const std::string& path) {
   file_ = std::make_unique<OutputFile>(path == "-" ? kStandardError : path);
+  // A trace on a terminal or a pipe is read as the show runs.
+  if (file_->is_stream()) file_->LineBuffered();
   return file_->ok();
 }
 

@@ -223,7 +223,9 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     std::remove(trace.c_str());
     Child show(host_tests::kProgram, {"--scale", "1", "--trace", trace},
                {.env = WindowEnv(display_, folder_), .terminal = true, .folder = ""});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // At the prompt (its first line: the terminal turns its line ends into "\r\r\n").
+    const std::string_view prompt_line = assets::kPortPrompt.substr(0, assets::kPortPrompt.find('\r'));
+    ASSERT_TRUE(show.WaitForOutput(std::string(prompt_line), std::chrono::seconds(10))) << static_cast<int>(stop);
     if (stop == Stop::kSigtermAtPrompt) {
       show.Signal(SIGTERM);
     } else {

@@ -172,14 +172,15 @@ TEST(OutputPaths, StatusAndFilesOnDisk) {
 }
 
 // An ffmpeg that stops reading holds the show in the recorder's wait; SIGTERM
-// must still end the run at once, and leave neither a file nor ffmpeg.
+// must still end the run at once, and leave neither a file nor ffmpeg; the
+// trace's end line is the run's status.
 TEST(StalledRecorder, SigtermEndsTheRunWithinASecondLeavingNothing) {
   ScratchFolder tools;
   ScratchFolder run_folder;
   // It takes the first byte of the picture, so the show is recording, then no more.
   WriteFile(tools / "ffmpeg",
             "#!/bin/sh\nhead -c 1 <&3 >/dev/null\necho $$ > " + (tools / "pid") + "\nexec sleep 1000\n", 0755);
-  Child child(host_tests::kProgram, {"--headless", "--port", "1", "--record", "r.mkv", "--trace", "t"},
+  Child child(host_tests::kProgram, {"--headless", "--port", "1", "--record", "r.mkv", "--trace", "-"},
               {.env = {"PATH=" + tools.path() + ":/usr/bin:/bin"}, .terminal = false, .folder = run_folder.path()});
   ASSERT_TRUE(host_tests::WaitUntil([&] { return Exists(tools / "pid"); }, 10s));
   const auto signalled = std::chrono::steady_clock::now();
@@ -189,7 +190,10 @@ TEST(StalledRecorder, SigtermEndsTheRunWithinASecondLeavingNothing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("ffmpeg"), std::string::npos) << run.err;
   EXPECT_TRUE(run.out.ends_with(assets::kEndText));
-  EXPECT_TRUE(run_folder.Names().empty());  // a failed run puts nothing in place, and no temporary stays
+  const auto ends = host_tests::TraceLines(run.err, "end");
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0][2], "1");  // the program's status, though the show itself ended well
+  EXPECT_TRUE(run_folder.Names().empty());  // no temporary stays
   const pid_t ffmpeg = std::stoi(host_tests::ReadFile(tools / "pid"));
   EXPECT_TRUE(host_tests::WaitUntil([&] { return kill(ffmpeg, 0) != 0; }, 1s)) << "ffmpeg still runs";
 }

@@ -12,7 +12,6 @@ namespace {
 constexpr double kRowSeconds = 2.5 / 125;  // one tick at tempo 125; a row is `speed` ticks
 constexpr double kWindowSeconds = 0.003;   // around the cut, for the player's rounding
 constexpr int kCommandC = 3, kCommandS = 19;
-constexpr int kReleaseRows = 8;  // at most, and at most half the note
 
 // 2^(k/12): written out, so that no library function decides a release.
 constexpr double kSemitone[12] = {1.0,
@@ -119,11 +118,12 @@ class Walk {
   }
 
   // The card takes a volume at once too, so the release falls in even steps
-  // over the second half of the note, up to kReleaseRows rows, the last at 0
-  // on the row before.
+  // over the last three quarters of the note, up to the instrument's
+  // 'release' rows, the last at 0 on the row before.
   void Release(std::size_t channel, Voice& voice, int step) {
     const int after_start = step - 1 - voice.startStep;
-    const int rows = std::min(kReleaseRows, (after_start + 2) / 2);
+    const int longest = song_.instruments[static_cast<std::size_t>(voice.instrument)].releaseRows;
+    const int rows = std::min(longest, (after_start * 3 + 2) / 4);
     if (after_start < 1) {
       cuts_.push_back("pattern " + std::to_string(steps_[static_cast<std::size_t>(step)].pattern) + " row " +
                       std::to_string(steps_[static_cast<std::size_t>(step)].row) + " channel " +

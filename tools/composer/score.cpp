@@ -300,6 +300,9 @@ class Parser {
     } else if (key == "drive") {
       line.ExpectCount(1);
       ins.drive = line.Positive(1);
+    } else if (key == "release") {
+      line.ExpectCount(1);
+      ins.releaseRows = line.Integer(1, 1, 63);
     } else if (key == "echo") {
       line.ExpectCount(2);
       ins.echoDelay = line.Positive(1);

@@ -71,6 +71,7 @@ struct Instrument {
   int peak = 127;          // largest distance from the centre value 128
   double fade = 0;         // seconds of linear fade-out at the end
   double drive = 0;        // soft clipping: 0 for none; more is denser and louder
+  int releaseRows = 8;     // the longest written release before a restart
   double echoDelay = 0;    // seconds: a feedback echo over the whole sound, for
   double echoFeedback = 0; // room in one-shot tails
   std::vector<Layer> layers;
