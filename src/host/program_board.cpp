@@ -188,7 +188,10 @@ void ProgramBoard::TakeSeek() {
   ResetMachine();
   last_position_ = 0;
   quit_seen_ = false;
-  entry_count_ = 0;
+  {
+    std::lock_guard lock(seek_mutex_);
+    entry_count_ = 0;
+  }
   replaying_ = true;
   SetStart(std::move(to));
   throw RestartRequested{};
