@@ -98,7 +98,7 @@ class Page(unittest.TestCase):
             self.assertEqual(self.console_text(), refused + "\n")
             self.assertIn(refused, self.browser.errors)
 
-    def test_where_no_worklet_loads_a_script_processor_plays(self):
+    def test_real_time_sound_where_no_worklet_loads_from_a_script_processor(self):
         b = self.browser
         b.call("Page.addScriptToEvaluateOnNewDocument",
                source="AudioWorklet.prototype.addModule = () => Promise.reject(new Error('no worklets here'));")
