@@ -129,7 +129,7 @@ bool ProgramBoard::Ahead(const StartPoint& to) const {
     case StartPoint::Kind::kEntry: return to.value > entry_count_;
     case StartPoint::Kind::kScene: {
       std::lock_guard lock(seek_mutex_);
-      for (std::uint64_t i = 0; i < entry_count_; ++i) {
+      for (std::size_t i = 0; i < entry_count_; ++i) {
         if (entries_[i].scene == to.scene) return false;
       }
       return true;
@@ -154,7 +154,10 @@ void ProgramBoard::TakeSeek() {
   ResetMachine();
   last_position_ = 0;
   quit_seen_ = false;
-  entry_count_ = 0;
+  {
+    std::lock_guard lock(seek_mutex_);
+    entry_count_ = 0;
+  }
   replaying_ = true;
   SetStart(std::move(to));
   throw RestartRequested{};

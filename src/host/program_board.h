@@ -117,7 +117,7 @@ class ProgramBoard : public pc::HostBoard {
     std::string_view scene;
   };
   std::vector<Entry> entries_;   // every start of a scene seen, in show order
-  std::uint64_t entry_count_ = 0;  // this run's
+  std::size_t entry_count_ = 0;  // this run's
   std::atomic<std::uint32_t> tick_divisor_{0};
 };
 

@@ -8,6 +8,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <thread>
 
@@ -117,6 +119,7 @@ int SdlHost::Run(const std::function<int()>& play) {
   });
   SdlWindow window(options_);
   bool window_failed = false;
+  std::optional<std::chrono::steady_clock::time_point> opened;
   while (playing) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kIdleWaitMilliseconds) != 0) {
@@ -129,6 +132,11 @@ int SdlHost::Run(const std::function<int()>& play) {
       std::fprintf(stderr, "corvaxil: the window could not be opened (%s)\n", SDL_GetError());
       window_failed = true;
       RequestStop();
+    }
+    if (window.is_open() && !opened) opened = std::chrono::steady_clock::now();
+    if (opened && !missed_in_first_second_ && std::chrono::steady_clock::now() - *opened > std::chrono::seconds(1)) {
+      const std::uint64_t pictures = slot_.pictures();
+      missed_in_first_second_ = pictures - std::min(pictures, frames_shown_);
     }
     if (!graphics_ && window.is_open()) window.Close();
     if (window.is_open()) window.SetStatus(Title());
@@ -143,11 +151,12 @@ int SdlHost::Run(const std::function<int()>& play) {
 void SdlHost::ReportStats(const std::string& presenter) const {
   const std::uint64_t pictures = slot_.pictures();
   std::fprintf(stderr,
-               "corvaxil: %llu retraces, %llu new pictures, %llu frames shown, %llu retraces with no new present; "
-               "%s; sound buffer %d frames, %llu underruns\n",
+               "corvaxil: %llu retraces, %llu new pictures, %llu frames shown, %llu retraces with no new present "
+               "(%llu in the window's first second); %s; sound buffer %d frames, %llu underruns\n",
                static_cast<unsigned long long>(retraces_.load()), static_cast<unsigned long long>(pictures),
                static_cast<unsigned long long>(frames_shown_),
                static_cast<unsigned long long>(pictures - std::min(pictures, frames_shown_)),
+               static_cast<unsigned long long>(missed_in_first_second_.value_or(0)),
                presenter.empty() ? "no window" : presenter.c_str(), clock_->buffer_frames(),
                static_cast<unsigned long long>(clock_->underruns()));
 }

@@ -97,6 +97,7 @@ class SdlHost : public ProgramBoard {
   // For --stats.
   std::atomic<std::uint64_t> retraces_{0};
   std::uint64_t frames_shown_ = 0;
+  std::optional<std::uint64_t> missed_in_first_second_;
 };
 
 }  // namespace host

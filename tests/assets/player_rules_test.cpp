@@ -60,9 +60,10 @@ class PlayerModel {
   // Called whenever a voice starts or changes volume: entry, instrument
   // index, volume.
   std::function<void(int, int, int)> onLevel;
-  // Called when a note restarts a voice, before it does: the voice as it
-  // was, the tick, the entry and the row.
-  std::function<void(int, const Voice&, long, int, int)> onRestart;
+  // Called when a note restarts a voice, or a volume alone changes a
+  // sounding one, before it does: the channel, the voice as it was, the new
+  // volume (-1 for a restart), the tick, the entry and the row.
+  std::function<void(int, const Voice&, int, long, int, int)> onChange;
 
  private:
   void NextEntry() {
@@ -82,8 +83,11 @@ class PlayerModel {
       if (e.channel >= kChannels) continue;
       Voice& v = voices_[e.channel];
       bool note = e.note >= 0 && e.instrument != 0xFF;
-      if (note && onRestart && v.instrument != kNoInstrument) onRestart(e.channel, v, ticks_, orderSlot_ / 2, dataRow_ - 1);
-      if (e.volume >= 0 && e.volume != 0xFF) {
+      const bool volume = e.volume >= 0 && e.volume != 0xFF;
+      if (onChange && v.instrument != kNoInstrument && (note || volume)) {
+        onChange(e.channel, v, note ? -1 : e.volume, ticks_, orderSlot_ / 2, dataRow_ - 1);
+      }
+      if (volume) {
         v.volume = e.volume;
       } else if (note) {
         v.volume = 64;
@@ -195,48 +199,105 @@ TEST(SongVoices, EveryInstrumentIsHeardInTheShow) {
   }
 }
 
+// The old sample's largest swing, as a share of full swing, about the card's
+// position in it at `tick` (through the player's own pitch at 14 voices).
+class Swings {
+ public:
+  explicit Swings(const Module& m) : m_(m) {
+    music::MixRate = music::MixRateTable[0];
+    for (std::size_t i = 0; i < m.samples.size(); ++i) music::MiddleCRate[i] = static_cast<std::uint16_t>(m.samples[i].c2spd);
+  }
+  ~Swings() { music::MiddleCRate.fill(0); }
+
+  // The swing there, and the largest change from one output frame to the
+  // next that the sound made by itself in the 10 ms before.
+  struct Here {
+    double swing = 0;
+    double steepest = 0;
+  };
+
+  Here At(const Voice& v, long tick) const {
+    constexpr double kFramesPerTick = 23863.0 * pc::kAudioHz / pc::kPitHz;
+    constexpr long kReach = 4;  // bytes either side, for the card's interpolation
+    const Sample& s = m_.samples[v.instrument];
+    const double step = music::NoteFrequency(static_cast<std::uint8_t>(v.note), v.instrument) / 1024.0;
+    const long at = std::lround(static_cast<double>(tick - v.started) * kFramesPerTick * step);
+    auto byte = [&](long p) -> int {
+      if (p >= s.length) {
+        if (!s.looped) return 128;
+        p = s.loopBegin + (p - s.loopBegin) % (s.loopEnd - s.loopBegin);
+      }
+      return p < 0 ? 128 : s.data[static_cast<std::size_t>(p)];
+    };
+    int swing = 0, change = 0;
+    for (long p = at - kReach; p <= at + kReach; ++p) {
+      if (p >= s.length && !s.looped) break;
+      swing = std::max(swing, std::abs(byte(p) - 128));
+    }
+    // Over the 10 ms before, as restart_steps measures it.
+    const long before = std::lround(pc::kAudioHz / 100.0 * step);
+    for (long p = std::max(0L, at - before); p <= at && (p < s.length || s.looped); ++p) {
+      change = std::max(change, std::abs(byte(p + 1) - byte(p)));
+    }
+    return {swing / 128.0, change / 128.0 * std::min(1.0, step)};
+  }
+
+ private:
+  const Module& m_;
+};
+
+std::string Where(int entry, int row, int channel) {
+  return "entry " + std::to_string(entry) + " row " + std::to_string(row) + " channel " + std::to_string(channel);
+}
+
 // The card cuts a voice's old sound to the new note's start in one frame,
 // so a note may restart a voice only where the old sound has all but died
 // away: a one-shot that has ended or decayed, or a voice the composer has
-// brought to volume 0 on the row before. At each restart the old sample's
-// largest swing about the card's position there (through the player's own
-// pitch at the show's 14 voices), times its volume, stays under 1/40 of full
-// swing at volume 64; the card's volume law is below the straight line, so
-// the sound is quieter still.
+// brought to volume 0 before. At each restart the old sample's swing there
+// times its volume stays under 1/40 of full swing at volume 64; the card's
+// volume law is below the straight line, so the sound is quieter still.
 TEST(SongVoices, EveryRestartFindsItsVoiceNearSilence) {
   constexpr double kQuiet = 0.025;
-  constexpr double kFramesPerTick = 23863.0 * pc::kAudioHz / pc::kPitHz;
-  constexpr long kReach = 4;  // bytes either side, for the card's interpolation
   const Module& m = CommittedModule();
-  music::MixRate = music::MixRateTable[0];
-  for (std::size_t i = 0; i < m.samples.size(); ++i) music::MiddleCRate[i] = static_cast<std::uint16_t>(m.samples[i].c2spd);
+  const Swings swings(m);
   PlayerModel player(m);
   std::vector<std::string> loud;
   double loudest = 0;
-  player.onRestart = [&](int channel, const Voice& v, long tick, int entry, int row) {
-    const Sample& s = m.samples[v.instrument];
-    const double step = music::NoteFrequency(static_cast<std::uint8_t>(v.note), v.instrument) / 1024.0;
-    const long at = std::lround(static_cast<double>(tick - v.started) * kFramesPerTick * step);
-    int swing = 0;
-    for (long p = at - kReach; p <= at + kReach; ++p) {
-      long i = p;
-      if (i >= s.length) {
-        if (!s.looped) break;
-        i = s.loopBegin + (i - s.loopBegin) % (s.loopEnd - s.loopBegin);
-      }
-      if (i >= 0) swing = std::max(swing, std::abs(s.data[static_cast<std::size_t>(i)] - 128));
-    }
-    const double level = swing / 128.0 * v.volume / 64.0;
+  player.onChange = [&](int channel, const Voice& v, int volume, long tick, int entry, int row) {
+    if (volume >= 0) return;
+    const double level = swings.At(v, tick).swing * v.volume / 64.0;
     loudest = std::max(loudest, level);
-    if (level > kQuiet) {
-      loud.push_back("entry " + std::to_string(entry) + " row " + std::to_string(row) + " channel " +
-                     std::to_string(channel) + ": " + std::to_string(level));
-    }
+    if (level > kQuiet) loud.push_back(Where(entry, row, channel) + ": " + std::to_string(level));
   };
   while (!player.Ended()) player.Tick();
-  music::MiddleCRate.fill(0);
   std::printf("loudest old sound at a restart: %.4f of full swing\n", loudest);
   EXPECT_TRUE(loud.empty()) << loud.size() << " restarts cut a sounding voice, first " << loud.front();
+}
+
+// The card takes a new volume in one frame too, so the written releases and
+// fades fall in steps: no volume change on a sounding tone moves it by more
+// than 1/8 of full swing at volume 64 beyond the largest change the sound
+// made from one frame to the next by itself in the 10 ms before (a bright
+// wave's own edges are as steep as a cut; a smooth one's are not). The swing
+// is the peak about the position, so the card's steps are smaller still.
+TEST(SongVoices, VolumeChangesOfASoundingToneAreSmallSteps) {
+  constexpr double kSmall = 1.0 / 8;
+  const Module& m = CommittedModule();
+  const Swings swings(m);
+  PlayerModel player(m);
+  std::vector<std::string> large;
+  double largest = 0;
+  player.onChange = [&](int channel, const Voice& v, int volume, long tick, int entry, int row) {
+    if (volume < 0 || CycleOf(m.samples[v.instrument]) == 0) return;
+    const Swings::Here here = swings.At(v, tick);
+    const double step = here.swing * std::abs(std::min(volume, 64) - v.volume) / 64.0;
+    const double excess = step - here.steepest * v.volume / 64.0;
+    largest = std::max(largest, excess);
+    if (excess > kSmall) large.push_back(Where(entry, row, channel) + ": " + std::to_string(excess));
+  };
+  while (!player.Ended()) player.Tick();
+  std::printf("largest volume step of a sounding tone beyond its own: %.4f of full swing\n", largest);
+  EXPECT_TRUE(large.empty()) << large.size() << " volume changes jump, first " << large.front();
 }
 
 }  // namespace

@@ -90,12 +90,26 @@ class Page(unittest.TestCase):
         self.assertIn("quit", [line.split("\t")[1] for line in self.browser.logs])
 
     def test_a_bad_address_is_refused_in_one_line(self):
-        for query, says in (("?port=9", "--port"), ("?esc-at-tick=soon", "--esc-at-tick"), ("?port=1&frames", "?frames")):
+        for query, says in (("?port=9", "?port takes a digit"), ("?esc-at-tick=soon", "?esc-at-tick needs"),
+                            ("?port=1&frames", "not ?frames")):
             self.browser.open(self.server.url(query))
             refused = self.browser.wait_for("window.corvaxil && window.corvaxil.refused", 30)
             self.assertIn(says, refused)
             self.assertEqual(self.console_text(), refused + "\n")
             self.assertIn(refused, self.browser.errors)
+
+    def test_where_no_worklet_loads_a_script_processor_plays(self):
+        b = self.browser
+        b.call("Page.addScriptToEvaluateOnNewDocument",
+               source="AudioWorklet.prototype.addModule = () => Promise.reject(new Error('no worklets here'));")
+        b.open(self.server.url("?port=1"))
+        b.wait_for("window.corvaxil && window.corvaxil.played > 44100", 10)
+        first = b.evaluate("[performance.now() / 1000, window.corvaxil.played]")
+        b.pump(3)
+        last = b.evaluate("[performance.now() / 1000, window.corvaxil.played]")
+        self.assertEqual(b.evaluate("window.corvaxil.sound"), "script")
+        self.assertLess(abs((last[1] - first[1]) / 44100 - (last[0] - first[0])), 0.1)
+        self.assertEqual(b.evaluate("window.corvaxil.lateUnderruns"), 0)
 
     def test_real_time_keys_pace_sound_and_pictures(self):
         b = self.browser
@@ -150,6 +164,20 @@ class Page(unittest.TestCase):
         self.assertLess(abs(offset() - before), 0.05)
         self.assertLessEqual(b.evaluate("window.corvaxil.sent - window.corvaxil.played"), 5512 + 2048)
         self.assertIsNone(b.evaluate("window.corvaxil.refused"))
+
+        # Space pauses: sound and picture stand still; Space again goes on.
+        standing = "[window.corvaxil.paused, window.corvaxil.retrace, window.corvaxil.played]"
+        b.key(" ", "Space", 32)
+        b.pump(0.3)
+        held = b.evaluate(standing)
+        b.pump(1)
+        self.assertEqual(b.evaluate(standing), held)
+        self.assertTrue(held[0])
+        b.key(" ", "Space", 32)
+        b.pump(0.5)
+        going = b.evaluate(standing)
+        self.assertFalse(going[0])
+        self.assertGreater(going[2], held[2] + 10000)
 
         b.key("Escape", "Escape", 27)  # press and release back to back, inside one tick
         b.wait_for("window.corvaxil.ended", 10)

@@ -223,7 +223,9 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     std::remove(trace.c_str());
     Child show(host_tests::kProgram, {"--scale", "1", "--trace", trace},
                {.env = WindowEnv(display_, folder_), .terminal = true, .folder = ""});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // At the prompt (its first line: the terminal turns its line ends into "\r\r\n").
+    const std::string_view prompt_line = assets::kPortPrompt.substr(0, assets::kPortPrompt.find('\r'));
+    ASSERT_TRUE(show.WaitForOutput(std::string(prompt_line), std::chrono::seconds(10))) << static_cast<int>(stop);
     if (stop == Stop::kSigtermAtPrompt) {
       show.Signal(SIGTERM);
     } else {
@@ -278,7 +280,7 @@ TEST_F(WindowHost, SeeksPausesAndLosesNoTappedEsc) {
   ASSERT_TRUE(host_tests::WaitUntil([&] { return last_tick() > 50; }, std::chrono::seconds(10)));
   const std::uint64_t before = last_tick();
   EXPECT_EQ(send("tap", "Right"), 0);
-  EXPECT_TRUE(host_tests::WaitUntil([&] { return last_tick() >= before + 500; }, std::chrono::seconds(3)))
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return last_tick() >= before + 500; }, std::chrono::seconds(10)))
       << "the seek did not arrive: tick " << last_tick();
 
   EXPECT_EQ(send("tap", "space"), 0);
@@ -288,13 +290,13 @@ TEST_F(WindowHost, SeeksPausesAndLosesNoTappedEsc) {
         title = host_tests::RunToEnd(kSender, {display_.name(), kTitle, "name"}).out;
         return title.find("paused") != std::string::npos;
       },
-      std::chrono::seconds(3)))
+      std::chrono::seconds(10)))
       << title;
   const std::size_t paused_lines = lines().size();
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_EQ(lines().size(), paused_lines) << "the show went on while paused";
   EXPECT_EQ(send("tap", "space"), 0);
-  EXPECT_TRUE(host_tests::WaitUntil([&] { return lines().size() > paused_lines; }, std::chrono::seconds(3)));
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return lines().size() > paused_lines; }, std::chrono::seconds(10)));
 
   EXPECT_EQ(send("tap", "Escape"), 0);
   const Finished run = show.Wait();

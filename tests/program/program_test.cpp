@@ -30,10 +30,10 @@ std::string Slurp(int fd) {
 }
 
 // Runs the program with the given arguments. stdin is a pipe that gets
-// input and is closed unless keep_input_open; after delay_ms a signal is sent
-// if one is given.
+// input and is closed unless keep_input_open; a signal, if one is given, is
+// sent once the port prompt is out (the program waits there for a key).
 ProgramRun Start(std::vector<std::string> args, const std::string& input, bool keep_input_open = false,
-                 int signal_number = 0, int delay_ms = 0, const std::vector<const char*>& unset = {}) {
+                 int signal_number = 0, const std::vector<const char*>& unset = {}) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -58,12 +58,15 @@ ProgramRun Start(std::vector<std::string> args, const std::string& input, bool k
     EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   }
   if (!keep_input_open) close(in[1]);
+  ProgramRun run;
   if (signal_number != 0) {
-    usleep(static_cast<useconds_t>(delay_ms) * 1000);
+    std::array<char, 4096> buffer{};
+    for (ssize_t n; run.out.find(assets::kPortPrompt) == std::string::npos &&
+                    (n = read(out[0], buffer.data(), buffer.size())) > 0;)
+      run.out.append(buffer.data(), static_cast<std::size_t>(n));
     kill(pid, signal_number);
   }
-  ProgramRun run;
-  run.out = Slurp(out[0]);
+  run.out += Slurp(out[0]);
   run.err = Slurp(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -105,7 +108,7 @@ TEST(Program, EndOfInputAtThePromptStopsWithStatusOne) {
 }
 
 TEST(Program, WithoutADisplayItSaysSoBeforeThePromptWithStatusOne) {
-  const ProgramRun run = Start({"--port", "1"}, "", false, 0, 0, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+  const ProgramRun run = Start({"--port", "1"}, "", false, 0, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.empty());
   EXPECT_EQ(Lines(run.err), 1u) << run.err;
@@ -114,7 +117,7 @@ TEST(Program, WithoutADisplayItSaysSoBeforeThePromptWithStatusOne) {
 
 TEST(Program, TerminateSignalTakesTheShowsExitPath) {
   for (int sig : {SIGTERM, SIGINT}) {
-    const ProgramRun run = Start({"--headless"}, "", true, sig, 300);
+    const ProgramRun run = Start({"--headless"}, "", true, sig);
     EXPECT_EQ(run.status, 0) << sig;
     EXPECT_EQ(run.out, std::string(assets::kPortPrompt) + std::string(assets::kEndText)) << sig;
   }

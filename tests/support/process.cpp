@@ -105,8 +105,30 @@ void Child::Signal(int number) {
   if (pid_ > 0) kill(pid_, number);
 }
 
+bool Child::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) {
+  const int source = terminal_ >= 0 ? terminal_ : out_;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  std::array<char, 4096> buffer{};
+  while (read_.find(text) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fd{source, POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready <= 0) continue;
+    const ssize_t n = read(source, buffer.data(), buffer.size());
+    if (n > 0) {
+      read_.append(buffer.data(), static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      return false;  // the output ended
+    }
+  }
+  return true;
+}
+
 Finished Child::Wait() {
   Finished result;
+  result.out = std::move(read_);
   std::vector<std::pair<int, std::string*>> sources{{out_, &result.out}, {err_, &result.err}};
   if (terminal_ >= 0) sources.push_back({terminal_, &result.out});
   Drain(sources);

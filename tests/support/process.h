@@ -38,6 +38,9 @@ class Child {
   int terminal() const { return terminal_; }  // the pseudo-terminal's master side
   void Type(const std::string& keys);
   void Signal(int number);
+  // Reads the child's terminal (or standard output) until text has come;
+  // false if the time is up first. What was read stays part of the output.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit);
   // Collects the output until the child ends, then its status.
   Finished Wait();
 
@@ -46,6 +49,7 @@ class Child {
   int terminal_ = -1;
   int out_ = -1;
   int err_ = -1;
+  std::string read_;  // output taken in by WaitForOutput
 };
 
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& args);

@@ -19,7 +19,7 @@
   const hint = document.getElementById('hint');
 
   const state = window.corvaxil = {
-    mode: 3, retrace: -1, ended: false, status: null, refused: null, sound: 'none',
+    mode: 3, retrace: -1, ended: false, status: null, refused: null, sound: 'none', paused: false,
     soundCrc: null, soundFrames: null, sent: 0, played: 0, underruns: 0, lateUnderruns: 0,
     startMs: null, endMs: null,  // the program's run
   };
@@ -100,6 +100,7 @@
   // The sound: an AudioWorklet, or a ScriptProcessorNode where it can't
   // load; with no Web Audio at all the wall clock stands in for the listener.
   let context = null;
+  let output = null;  // the gain that fades the sound for a pause
   let worklet = null;
   let scriptQueue = null;
   const waiting = [];  // chunks made before the sound was ready
@@ -121,6 +122,8 @@
       state.sound = 'clock';
       return;
     }
+    output = context.createGain();
+    output.connect(context.destination);
     const useScriptProcessor = () => {
       scriptQueue = new CorvaxilSoundQueue();
       const node = context.createScriptProcessor(1024, 0, 2);
@@ -128,7 +131,7 @@
         scriptQueue.fill(e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
         report(scriptQueue.report());
       };
-      node.connect(context.destination);
+      node.connect(output);
       state.sound = 'script';
       flushWaiting();
     };
@@ -139,7 +142,7 @@
     context.audioWorklet.addModule('sound.js').then(() => {
       worklet = new AudioWorkletNode(context, 'corvaxil-sound', {numberOfInputs: 0, outputChannelCount: [2]});
       worklet.port.onmessage = (e) => report(e.data);
-      worklet.connect(context.destination);
+      worklet.connect(output);
       state.sound = 'worklet';
       flushWaiting();
     }, useScriptProcessor);
@@ -163,7 +166,21 @@
   }
 
   function startSound() {
-    if (context && context.state === 'suspended') context.resume();
+    if (context && context.state === 'suspended' && !state.paused) context.resume();
+  }
+
+  // A pause stops the sound device after a fade of a few milliseconds; the
+  // listener stands still, so the show waits and the picture holds.
+  const kFadeSeconds = 0.005;
+  function togglePause() {
+    if (!context || state.sent === 0 || state.ended) return;
+    state.paused = !state.paused;
+    if (state.paused) {
+      output.gain.setTargetAtTime(0, context.currentTime, kFadeSeconds);
+      setTimeout(() => { if (state.paused) context.suspend(); }, 50);
+    } else {
+      context.resume().then(() => output.gain.setTargetAtTime(1, context.currentTime, kFadeSeconds));
+    }
   }
 
   function playedFrames() {
@@ -185,7 +202,8 @@
   }
 
   function wake() {
-    hint.style.display = context && context.state === 'suspended' && state.sent > 0 ? 'block' : 'none';
+    const waitsForSound = context && context.state === 'suspended' && state.sent > 0 && !state.paused;
+    hint.style.display = waitsForSound ? 'block' : 'none';
     if (resume === null) return;
     const go = resume;
     resume = null;
@@ -198,12 +216,17 @@
   const scanCodes = [];
   const kModifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock']);
   const kNamedCodes = {Enter: 13, Escape: 27, Tab: 9, Backspace: 8};
+  const kKeptKeys = 16;
 
   addEventListener('keydown', (e) => {
     startSound();
     if (e.repeat || kModifiers.has(e.key)) return;
     if (e.key === 'f' || e.key === 'F') toggleFullScreen();
-    keys.push(e.key.length === 1 ? e.key.charCodeAt(0) & 0xFF : (kNamedCodes[e.key] || 0));
+    if (e.key === ' ' && state.mode !== 3) togglePause();
+    // The show can only see Esc while it runs.
+    if (e.key === 'Escape' && state.paused) togglePause();
+    // Only the prompt reads keystrokes; a few are kept for it.
+    if (keys.length < kKeptKeys) keys.push(e.key.length === 1 ? e.key.charCodeAt(0) & 0xFF : (kNamedCodes[e.key] || 0));
     if (e.key === 'Escape') scanCodes.push(kEscMake);
     wake();
   });
@@ -216,7 +239,10 @@
   addEventListener('dblclick', toggleFullScreen);
   addEventListener('resize', layOut);
 
-  function refuse(message) {
+  // The program's complaints name its options; the page names them as the
+  // address does.
+  function refuse(complaint) {
+    const message = complaint.replace(/--(port|esc-at-tick)\b/g, '?$1');
     state.refused = message;
     console.error(message);
     print(message + '\n');
