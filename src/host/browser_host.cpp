@@ -17,18 +17,32 @@ BrowserHost::BrowserHost(const Options& options, output::Trace& trace, ShowWords
       slice_start_ms_(page.NowMs()) {}
 
 std::uint64_t BrowserHost::Pace(std::uint64_t next_event) {
-  if (clock_ == Clock::kFast) {
+  if (clock_ == Clock::kListener) TakeSeekKeys();
+  if (clock_ == Clock::kFast || before_start()) {
     GiveTurn();
     return next_event;
   }
+  if (!show_base_) show_base_ = timeline_.audio_frames();  // the sound goes on from here
   for (;;) {
-    const std::uint64_t played = Played();
-    PresentUpTo(pc::AudioFrameTime(played));
-    const std::uint64_t limit = pc::AudioFrameTime(played + kLeadFrames);
+    const std::uint64_t reached = *show_base_ + Played();
+    PresentUpTo(pc::AudioFrameTime(reached));
+    const std::uint64_t limit = pc::AudioFrameTime(reached + kLeadFrames);
     if (limit > machine_.timer_time() && held_count_ < kHeldRetraces) return std::min(next_event, limit);
     HandOverSound();
     page_.Wait();
   }
+}
+
+void BrowserHost::TakeSeekKeys() {
+  while (const auto key = page_.TakeSeekKey()) SeekBy(*key);
+  if (!seek_pending()) return;
+  held_count_ = 0;
+  sound_.clear();
+  page_.DropSound();
+  listener_base_ = page_.PlayedFrames();
+  show_base_.reset();
+  since_anchor_ = 0;
+  TakeSeek();  // a seek back starts the show again from here
 }
 
 void BrowserHost::GiveTurn() {
@@ -39,7 +53,7 @@ void BrowserHost::GiveTurn() {
   slice_start_ms_ = page_.NowMs();
 }
 
-std::uint8_t BrowserHost::ReadKey() {
+std::uint8_t BrowserHost::ReadConsoleKey() {
   if (answer_) return static_cast<std::uint8_t>(*answer_);
   for (;;) {
     if (const auto key = page_.TakeKey()) {
@@ -58,21 +72,27 @@ void BrowserHost::Finish() {
 }
 
 void BrowserHost::OnModeSet(std::uint8_t mode) {
+  // A seek's run sets the mode the page shows already: the picture holds.
+  if (before_start() && mode == page_mode_) return;
   // The page changes mode when the listener gets there, after the last
   // pictures of the old mode.
-  if (clock_ == Clock::kListener) CatchUp();
+  if (clock_ == Clock::kListener && !before_start()) CatchUp();
   held_count_ = 0;
   shown_.reset();
   page_.ModeSet(mode);
+  page_mode_ = mode;
 }
 
 void BrowserHost::PressKeys(std::uint64_t tick) {
   ProgramBoard::PressKeys(tick);
-  if (machine_.vector(pc::kTimerVector) == nullptr) return;  // the page's keys wait for the show's clock
+  // The page's keys wait for the show's clock, and for a seek on its way.
+  if (machine_.vector(pc::kTimerVector) == nullptr || before_start()) return;
   if (const auto code = page_.TakeScanCode()) machine_.PressScanCode(*code);
 }
 
 void BrowserHost::PlaySound(std::span<const std::int16_t> stereo) {
+  if (before_start()) return;
+  since_anchor_ += stereo.size() / 2;
   sound_crc_ = output::Crc32(
       sound_crc_, {reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * sizeof(std::int16_t)});
   sound_frames_ += stereo.size() / 2;
@@ -81,6 +101,7 @@ void BrowserHost::PlaySound(std::span<const std::int16_t> stereo) {
 
 void BrowserHost::ShowFrame(const pc::Retrace& retrace) {
   ProgramBoard::ShowFrame(retrace);
+  if (before_start()) return;
   if (held_count_ == kHeldRetraces) {  // only the fast run, which shows the newest
     held_first_ = (held_first_ + 1) % kHeldRetraces;
     --held_count_;
@@ -96,14 +117,18 @@ void BrowserHost::ShowFrame(const pc::Retrace& retrace) {
 void BrowserHost::CatchUp() {
   for (;;) {
     const std::uint64_t played = Played();
-    PresentUpTo(pc::AudioFrameTime(played));
-    if (played >= sound_frames_) return;
+    PresentUpTo(pc::AudioFrameTime(show_base_.value_or(0) + played));
+    if (played >= since_anchor_) return;
     HandOverSound();
     page_.Wait();
   }
 }
 
-std::uint64_t BrowserHost::Played() { return std::min(page_.PlayedFrames(), sound_frames_ - held_sound_frames()); }
+// The frames since the anchor that the listener has reached.
+std::uint64_t BrowserHost::Played() {
+  const std::uint64_t played = page_.PlayedFrames();
+  return std::min(played - std::min(played, listener_base_), since_anchor_ - held_sound_frames());
+}
 
 void BrowserHost::PresentUpTo(std::uint64_t time) {
   std::size_t reached = 0;

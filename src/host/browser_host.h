@@ -4,7 +4,9 @@
 // the pictures held for the page are bounded by show time whatever the
 // page's pace; each picture goes to the canvas when the listener reaches
 // its retrace. Where the show must wait (its Halt, the key read) the page
-// gets its turn.
+// gets its turn. A seek drops what is held and runs the show on the virtual
+// clock, unpaced and silent, to the point sought (ProgramBoard's start
+// point); the listener's clock is anchored anew where the sound resumes.
 #pragma once
 
 #include <array>
@@ -34,15 +36,12 @@ class BrowserHost : public ProgramBoard {
 
   BrowserHost(const Options& options, output::Trace& trace, ShowWords words, Page& page, Clock clock);
 
-  std::uint8_t ReadKey() override;
-  void PrintString(std::string_view text) override { page_.Print(text); }
-  void PrintChar(char c) override { page_.Print(std::string_view(&c, 1)); }
 
   // Hands over what is still held once the show has ended.
   void Finish();
 
-  // All the sound the show made: its CRC-32 as little-endian 16-bit
-  // samples, and its length in frames.
+  // All the sound the show made from its start point: its CRC-32 as
+  // little-endian 16-bit samples, and its length in frames.
   std::uint32_t sound_crc() const { return sound_crc_; }
   std::uint64_t sound_frames() const { return sound_frames_; }
   // What the host holds for the page now, in frames of sound and pictures.
@@ -61,6 +60,8 @@ class BrowserHost : public ProgramBoard {
   // pictures are full, presenting what the listener reaches; then lets
   // time run up to the lead.
   std::uint64_t Pace(std::uint64_t next_event) override;
+  std::uint8_t ReadConsoleKey() override;
+  void PrintToConsole(std::string_view text) override { page_.Print(text); }
   void PressKeys(std::uint64_t tick) override;
   void PlaySound(std::span<const std::int16_t> stereo) override;
   void ShowFrame(const pc::Retrace& retrace) override;
@@ -68,6 +69,8 @@ class BrowserHost : public ProgramBoard {
 
   // The fast run's turn for the page, every slice of wall time.
   void GiveTurn();
+  // Takes the page's seek keys; a seek drops what is held for the page.
+  void TakeSeekKeys();
   // Waits until the listener has reached everything made.
   void CatchUp();
   std::uint64_t Played();
@@ -81,6 +84,12 @@ class BrowserHost : public ProgramBoard {
   std::vector<std::int16_t> sound_;  // made, not yet handed over
   std::uint64_t sound_frames_ = 0;
   std::uint32_t sound_crc_ = 0;
+  // The listener's clock: where its count stood and where in the show's
+  // sound it was when last anchored, and the frames made since.
+  std::uint64_t listener_base_ = 0;
+  std::optional<std::uint64_t> show_base_;
+  std::uint64_t since_anchor_ = 0;
+  std::uint8_t page_mode_ = 3;
   std::array<HeldRetrace, kHeldRetraces> held_{};
   std::size_t held_first_ = 0;
   std::size_t held_count_ = 0;

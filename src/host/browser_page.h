@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/program_board.h"
+
 namespace host {
 
 class Page {
@@ -34,6 +36,10 @@ class Page {
   // code for the keyboard port, in the order they came.
   virtual std::optional<std::uint8_t> TakeKey() = 0;
   virtual std::optional<std::uint8_t> TakeScanCode() = 0;
+  // The next seek key pressed.
+  virtual std::optional<SeekKey> TakeSeekKey() = 0;
+  // Drops the sound handed over that the listener has not reached: a seek.
+  virtual void DropSound() = 0;
 };
 
 }  // namespace host

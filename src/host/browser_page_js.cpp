@@ -13,6 +13,8 @@ void corvaxil_page_print(const char* text, int length);
 void corvaxil_page_mode_set(int mode);
 int corvaxil_page_take_key();
 int corvaxil_page_take_scan_code();
+int corvaxil_page_take_seek_key();
+void corvaxil_page_drop_sound();
 void corvaxil_page_refuse(const char* message, int length);
 void corvaxil_page_end(int status, double sound_crc, double sound_frames);
 }
@@ -43,6 +45,14 @@ void JsPage::Print(std::string_view text) { corvaxil_page_print(text.data(), sta
 void JsPage::ModeSet(std::uint8_t mode) { corvaxil_page_mode_set(mode); }
 std::optional<std::uint8_t> JsPage::TakeKey() { return Code(corvaxil_page_take_key()); }
 std::optional<std::uint8_t> JsPage::TakeScanCode() { return Code(corvaxil_page_take_scan_code()); }
+
+std::optional<SeekKey> JsPage::TakeSeekKey() {
+  const auto key = Code(corvaxil_page_take_seek_key());
+  if (!key || *key > static_cast<int>(SeekKey::kShowStart)) return std::nullopt;
+  return static_cast<SeekKey>(*key);
+}
+
+void JsPage::DropSound() { corvaxil_page_drop_sound(); }
 
 void JsPage::Refuse(std::string_view message) {
   corvaxil_page_refuse(message.data(), static_cast<int>(message.size()));

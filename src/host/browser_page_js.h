@@ -16,6 +16,8 @@ class JsPage : public Page {
   void ModeSet(std::uint8_t mode) override;
   std::optional<std::uint8_t> TakeKey() override;
   std::optional<std::uint8_t> TakeScanCode() override;
+  std::optional<SeekKey> TakeSeekKey() override;
+  void DropSound() override;
 
   // The show did not start: why, in one line.
   void Refuse(std::string_view message);

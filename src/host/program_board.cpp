@@ -1,5 +1,7 @@
 #include "host/program_board.h"
 
+#include <algorithm>
+
 #include "pc/timing.h"
 
 namespace host {
@@ -38,12 +40,12 @@ void ProgramBoard::ReachStart() {
 
 // The last key read is the one the prompt took; a run after a restart gets it again.
 std::uint8_t ProgramBoard::ReadKey() {
-  if (!replaying_ || !port_answer_) port_answer_ = console_.ReadKey();
+  if (!replaying_ || !port_answer_) port_answer_ = ReadConsoleKey();
   return *port_answer_;
 }
 
 void ProgramBoard::PrintString(std::string_view text) {
-  if (!replaying_) console_.Print(text);
+  if (!replaying_) PrintToConsole(text);
 }
 
 void ProgramBoard::SetVideoMode(std::uint8_t mode) {
@@ -97,6 +99,38 @@ void ProgramBoard::Seek(StartPoint to) {
   std::lock_guard lock(seek_mutex_);
   seek_ = std::move(to);
   seek_pending_ = true;
+}
+
+void ProgramBoard::SeekBy(SeekKey key) {
+  constexpr std::uint64_t kStepMilliseconds = 10'000;
+  const Whereabouts where = whereabouts();
+  const bool on_its_way = before_start() || seek_pending();
+  const bool by_tick = on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kTick;
+  const std::uint64_t from = by_tick ? last_seek_->value : where.tick;
+  const std::uint64_t step = TicksIn(kStepMilliseconds);
+  StartPoint to;
+  switch (key) {
+    case SeekKey::kBack: to = {StartPoint::Kind::kTick, from - std::min(from, step), {}}; break;
+    case SeekKey::kOn: to = {StartPoint::Kind::kTick, from + step, {}}; break;
+    case SeekKey::kPreviousScene: to = SceneStart(-1); break;
+    case SeekKey::kNextScene: to = SceneStart(+1); break;
+    case SeekKey::kShowStart: to = {StartPoint::Kind::kTick, 0, {}}; break;
+  }
+  last_seek_ = to;
+  Seek(std::move(to));
+}
+
+StartPoint ProgramBoard::SceneStart(int step) const {
+  constexpr std::uint64_t kRecentMilliseconds = 2'000;
+  const Whereabouts where = whereabouts();
+  const bool on_its_way = before_start() || seek_pending();
+  std::uint64_t entry = where.entry;
+  if (on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kEntry) entry = last_seek_->value;
+  if (step > 0) return {StartPoint::Kind::kEntry, entry + 1, {}};
+  const bool recent = on_its_way || where.tick < where.entry_tick + TicksIn(kRecentMilliseconds);
+  if (recent && entry > 0) --entry;
+  if (entry == 0) return {StartPoint::Kind::kTick, 0, {}};
+  return {StartPoint::Kind::kEntry, entry, {}};
 }
 
 ProgramBoard::Whereabouts ProgramBoard::whereabouts() const {

@@ -42,6 +42,11 @@ struct StartPoint {
   std::string scene;
 };
 
+// The seek keys: 10 s back and on, the start of the scene or phase before
+// (or of the present one when it began more than two seconds ago) and of
+// the next one, and the start of the show.
+enum class SeekKey { kBack, kOn, kPreviousScene, kNextScene, kShowStart };
+
 // Thrown from a wait to start the show again; only Play catches it.
 struct RestartRequested {};
 
@@ -63,6 +68,10 @@ class ProgramBoard : public pc::HostBoard {
   // Asks for the show to be at `to`; any thread. The show's thread takes
   // it at its next wait (TakeSeek).
   void Seek(StartPoint to);
+  // Asks for the point a seek key means. Seeks in a row count from the
+  // last one asked for, not from where the show has got to on its way
+  // there; so keys come from one thread only.
+  void SeekBy(SeekKey key);
 
   // What the show has reached: its tick, the scene or phase it is in and
   // how many starts of scenes it has passed; any thread.
@@ -91,10 +100,15 @@ class ProgramBoard : public pc::HostBoard {
   // the machine and throws RestartRequested.
   void TakeSeek();
 
+  // The console's two ends: the terminal's, or a page's.
+  virtual std::uint8_t ReadConsoleKey() { return console_.ReadKey(); }
+  virtual void PrintToConsole(std::string_view text) { console_.Print(text); }
+
   Console console_;
   output::Trace& trace_;
 
  private:
+  StartPoint SceneStart(int step) const;
   void SetStart(StartPoint to);
   void ReachStart();
   bool Ahead(const StartPoint& to) const;
@@ -112,6 +126,7 @@ class ProgramBoard : public pc::HostBoard {
   mutable std::mutex seek_mutex_;  // the seek asked for and what was reached
   std::optional<StartPoint> seek_;
   std::atomic<bool> seek_pending_{false};
+  std::optional<StartPoint> last_seek_;  // the key handler's
   struct Entry {
     std::uint64_t tick;
     std::string_view scene;

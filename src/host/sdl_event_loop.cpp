@@ -38,40 +38,17 @@ void SdlHost::HandleEvent(const SDL_Event& event, SdlWindow& window) {
 }
 
 void SdlHost::HandleKey(int key) {
-  constexpr std::uint64_t kStepMilliseconds = 10'000;
-  const Whereabouts where = whereabouts();
-  // Seeks in a row count from the last one asked for, not from where the
-  // show has got to on its way there.
-  const bool on_its_way = before_start() || seek_pending();
-  const bool by_tick = on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kTick;
-  const std::uint64_t from = by_tick ? last_seek_->value : where.tick;
-  const std::uint64_t step = TicksIn(kStepMilliseconds);
   switch (key) {
     case SDLK_SPACE: TogglePause(); break;
-    case SDLK_LEFT: AskSeek({StartPoint::Kind::kTick, from - std::min(from, step), {}}); break;
-    case SDLK_RIGHT: AskSeek({StartPoint::Kind::kTick, from + step, {}}); break;
+    case SDLK_LEFT: AskSeek(SeekKey::kBack); break;
+    case SDLK_RIGHT: AskSeek(SeekKey::kOn); break;
     case SDLK_PAGEUP:
-    case SDLK_COMMA: AskSeek(SceneStart(-1)); break;
+    case SDLK_COMMA: AskSeek(SeekKey::kPreviousScene); break;
     case SDLK_PAGEDOWN:
-    case SDLK_PERIOD: AskSeek(SceneStart(+1)); break;
-    case SDLK_HOME: AskSeek({StartPoint::Kind::kTick, 0, {}}); break;
+    case SDLK_PERIOD: AskSeek(SeekKey::kNextScene); break;
+    case SDLK_HOME: AskSeek(SeekKey::kShowStart); break;
     default: break;
   }
-}
-
-// The start of the next scene or phase, or of the one before: the start of
-// the present one when it began more than two seconds ago.
-StartPoint SdlHost::SceneStart(int step) const {
-  constexpr std::uint64_t kRecentMilliseconds = 2'000;
-  const Whereabouts where = whereabouts();
-  const bool on_its_way = before_start() || seek_pending();
-  std::uint64_t entry = where.entry;
-  if (on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kEntry) entry = last_seek_->value;
-  if (step > 0) return {StartPoint::Kind::kEntry, entry + 1, {}};
-  const bool recent = on_its_way || where.tick < where.entry_tick + TicksIn(kRecentMilliseconds);
-  if (recent && entry > 0) --entry;
-  if (entry == 0) return {StartPoint::Kind::kTick, 0, {}};
-  return {StartPoint::Kind::kEntry, entry, {}};
 }
 
 void SdlHost::TogglePause() {
@@ -80,9 +57,8 @@ void SdlHost::TogglePause() {
   pacer_.NotifyTick();  // the show's wait looks again
 }
 
-void SdlHost::AskSeek(StartPoint to) {
-  last_seek_ = to;
-  Seek(std::move(to));
+void SdlHost::AskSeek(SeekKey key) {
+  SeekBy(key);
   clock_->Release();
   pacer_.NotifyTick();
 }

@@ -71,8 +71,7 @@ class SdlHost : public ProgramBoard {
   // Pause and seek keys, and the title that tells where the show is.
   void HandleKey(int key);
   void TogglePause();
-  void AskSeek(StartPoint to);
-  StartPoint SceneStart(int step) const;
+  void AskSeek(SeekKey key);
   std::string Title() const;
 
   // The event loop.
@@ -90,7 +89,6 @@ class SdlHost : public ProgramBoard {
   std::uint32_t wake_event_ = 0;
 
   std::atomic<bool> paused_{false};
-  std::optional<StartPoint> last_seek_;  // the event loop's, for seeks in a row
   std::mutex keys_mutex_;
   std::deque<std::uint8_t> keys_;  // scan codes for the keyboard port, one a tick
 

@@ -98,7 +98,7 @@ class Page(unittest.TestCase):
             self.assertEqual(self.console_text(), refused + "\n")
             self.assertIn(refused, self.browser.errors)
 
-    def test_where_no_worklet_loads_a_script_processor_plays(self):
+    def test_real_time_sound_where_no_worklet_loads_from_a_script_processor(self):
         b = self.browser
         b.call("Page.addScriptToEvaluateOnNewDocument",
                source="AudioWorklet.prototype.addModule = () => Promise.reject(new Error('no worklets here'));")
@@ -110,6 +110,21 @@ class Page(unittest.TestCase):
         self.assertEqual(b.evaluate("window.corvaxil.sound"), "script")
         self.assertLess(abs((last[1] - first[1]) / 44100 - (last[0] - first[0])), 0.1)
         self.assertEqual(b.evaluate("window.corvaxil.lateUnderruns"), 0)
+
+    def test_seek_keys_move_the_show_on_and_back(self):
+        b = self.browser
+        b.open(self.server.url("?port=1"))
+        b.wait_for("window.corvaxil && window.corvaxil.retrace >= 100", 10)
+        start = b.evaluate("window.corvaxil.retrace")
+        b.key("ArrowRight", "ArrowRight", 39)  # 10 s on: 700 retraces
+        b.wait_for(f"window.corvaxil.retrace >= {start + 700}", 5)
+        b.key("Home", "Home", 36)  # the show from its start, the port not asked again
+        b.wait_for("window.corvaxil.retrace < 100", 5)
+        b.pump(1)
+        page = b.evaluate("window.corvaxil")
+        self.assertEqual((page["mode"], page["refused"]), (19, None))
+        self.assertGreater(page["retrace"], 40)
+        self.assertEqual(self.console_text().count(PROMPT), 1)
 
     def test_real_time_keys_pace_sound_and_pictures(self):
         b = self.browser

@@ -75,6 +75,7 @@ class ScriptedPage : public host::Page {
   std::map<int, std::vector<std::uint8_t>> keys_at_wait;
   std::map<int, std::vector<std::uint8_t>> scan_codes_at_wait;
   std::function<void()> on_wait;  // checks, at every wait
+  std::deque<host::SeekKey> seek_keys;
 
   void Wait() override {
     now_ms_ += wait_ms(waits_);
@@ -103,6 +104,13 @@ class ScriptedPage : public host::Page {
   void ModeSet(std::uint8_t mode) override { console.append("[mode " + std::to_string(mode) + "]"); }
   std::optional<std::uint8_t> TakeKey() override { return Take(keys_); }
   std::optional<std::uint8_t> TakeScanCode() override { return Take(scan_codes_); }
+  std::optional<host::SeekKey> TakeSeekKey() override {
+    if (seek_keys.empty()) return std::nullopt;
+    const host::SeekKey key = seek_keys.front();
+    seek_keys.pop_front();
+    return key;
+  }
+  void DropSound() override { handed_ = played_; }  // what was not played is gone
 
   struct Shown {
     std::uint64_t retrace;
@@ -196,6 +204,49 @@ TEST(BrowserHost, AnyListenerPaceGivesTheHeadlessShowWithBoundedHolding) {
       EXPECT_GT(page.pictures.size(), headless.rgb.size() * 10 * 9 / 10);
     }
   }
+}
+
+std::uint64_t TickOf(const std::string& line) { return std::stoull(line.substr(0, line.find('\t'))); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) lines.push_back(text.substr(at, text.find('\n', at) - at));
+  return lines;
+}
+
+TEST(BrowserHost, AfterSeeksOnAndBackTheShowGoesOnAsTheUnbrokenShowDoes) {
+  const host::Options options = EndingAt(1500);
+  const Headless headless = RunHeadless(options);
+  const std::vector<std::string> unbroken = Lines(headless.trace);
+  ScriptedPage page;
+  page.on_wait = [&] {
+    if (page.waits() == 500) page.seek_keys.push_back(host::SeekKey::kOn);
+    if (page.waits() == 900) page.seek_keys.insert(page.seek_keys.end(), {host::SeekKey::kBack, host::SeekKey::kBack});
+    if (page.waits() == 1300) page.seek_keys.push_back(host::SeekKey::kNextScene);
+  };
+  TraceText trace;
+  auto board = std::make_unique<host::BrowserHost>(options, trace.trace, kWords, page,
+                                                   host::BrowserHost::Clock::kListener);
+  EXPECT_EQ(host::Play(*board, trace.trace), 0);
+  const std::vector<std::string> lines = Lines(trace.text());
+  // Cut where the ticks jump: each piece is the unbroken show from where it begins.
+  std::size_t pieces = 0;
+  for (std::size_t begin = 0; begin < lines.size();) {
+    std::size_t end = begin + 1;
+    while (end < lines.size() && TickOf(lines[end]) >= TickOf(lines[end - 1]) &&
+           TickOf(lines[end]) <= TickOf(lines[end - 1]) + 2)
+      ++end;
+    std::size_t from = 0;
+    // A scene's start begins at its enter line, a tick's at its first line.
+    while (from < unbroken.size() && TickOf(unbroken[from]) < TickOf(lines[begin])) ++from;
+    while (from < unbroken.size() && TickOf(unbroken[from]) == TickOf(lines[begin]) && unbroken[from] != lines[begin])
+      ++from;
+    for (std::size_t i = begin; i < end - 1; ++i) ASSERT_EQ(lines[i], unbroken.at(from + i - begin)) << "piece " << pieces;
+    ++pieces;
+    begin = end;
+  }
+  EXPECT_EQ(pieces, 4u);
+  for (const auto& [retrace, rgb] : page.sampled_rgb) EXPECT_EQ(rgb, headless.rgb.at(retrace)) << retrace;
 }
 
 TEST(BrowserHost, TheFastRunIsTheHeadlessShowAndHandsNoSoundOver) {

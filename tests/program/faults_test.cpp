@@ -264,3 +264,42 @@ TEST(StopSignals, AtThePromptAndDuringTheShowTakeTheExitPath) {
 }
 
 }  // namespace
+
+// The port prompt on a pseudo-terminal: Ctrl-D is the end of input, keys
+// typed after the digit don't reach the shell, and the end text starts on a
+// line of its own.
+// Whether the program's terminal is in its raw mode, waiting for the key.
+bool WaitsForAKey(const Child& child) {
+  termios mode{};
+  return tcgetattr(child.terminal(), &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+}
+
+TEST(TerminalPrompt, EndOfInputTypeAheadAndAFreshLine) {
+  {
+    Child child(host_tests::kProgram, {"--headless"}, {.env = {}, .terminal = true, .folder = ""});
+    ASSERT_TRUE(host_tests::WaitUntil([&] { return WaitsForAKey(child); }, 10s));
+    child.Type("\x04");
+    const Finished run = child.Wait();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("standard input ended"), std::string::npos) << run.err;
+  }
+  {
+    const std::string line = "\"$0\" \"$@\" >/dev/null; read -r -t 2 rest; echo \"left:[$rest]\"";
+    Child child("/bin/bash", ThroughShell(line, {"--headless", "--esc-at-tick", "50"}),
+                {.env = {}, .terminal = true, .folder = ""});
+    ASSERT_TRUE(host_tests::WaitUntil([&] { return WaitsForAKey(child); }, 10s));
+    child.Type("1xyz\n");
+    const Finished run = child.Wait();
+    EXPECT_NE(run.out.find("left:[]"), std::string::npos) << run.out;
+  }
+  {
+    Child child(host_tests::kProgram, {"--headless", "--port", "1", "--esc-at-tick", "50"},
+                {.env = {}, .terminal = true, .folder = ""});
+    const Finished run = child.Wait();
+    EXPECT_EQ(run.status, 0);
+    const std::size_t end_text = run.out.find(assets::kEndText.substr(0, 16));
+    ASSERT_NE(end_text, std::string::npos) << run.out;
+    ASSERT_GT(end_text, 0u);
+    EXPECT_EQ(run.out[end_text - 1], '\n') << run.out;
+  }
+}

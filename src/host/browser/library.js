@@ -18,6 +18,8 @@ mergeInto(LibraryManager.library, {
   corvaxil_page_mode_set: function (mode) { Module.page.modeSet(mode); },
   corvaxil_page_take_key: function () { return Module.page.takeKey(); },
   corvaxil_page_take_scan_code: function () { return Module.page.takeScanCode(); },
+  corvaxil_page_take_seek_key: function () { return Module.page.takeSeekKey(); },
+  corvaxil_page_drop_sound: function () { Module.page.dropSound(); },
   corvaxil_page_refuse: function (text, length) {
     Module.page.refuse(String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length)));
   },

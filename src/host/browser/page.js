@@ -165,6 +165,14 @@
     if (context) hand(stereo);
   }
 
+  // A seek: the sound not yet played goes.
+  function dropSound() {
+    waiting.length = 0;
+    if (worklet) worklet.port.postMessage('drop');
+    if (scriptQueue) scriptQueue.drop();
+    state.sent = playedFrames();
+  }
+
   function startSound() {
     if (context && context.state === 'suspended' && !state.paused) context.resume();
   }
@@ -216,6 +224,10 @@
   const scanCodes = [];
   const kModifiers = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock']);
   const kNamedCodes = {Enter: 13, Escape: 27, Tab: 9, Backspace: 8};
+  // The seek keys, as the browser host numbers them: back, on, the scene
+  // before, the scene after, the start.
+  const kSeekKeys = {ArrowLeft: 0, ArrowRight: 1, PageUp: 2, ',': 2, PageDown: 3, '.': 3, Home: 4};
+  const seekKeys = [];
   const kKeptKeys = 16;
 
   addEventListener('keydown', (e) => {
@@ -223,6 +235,10 @@
     if (e.repeat || kModifiers.has(e.key)) return;
     if (e.key === 'f' || e.key === 'F') toggleFullScreen();
     if (e.key === ' ' && state.mode !== 3) togglePause();
+    if (e.key in kSeekKeys && state.mode !== 3 && seekKeys.length < kKeptKeys) {
+      seekKeys.push(kSeekKeys[e.key]);
+      e.preventDefault();
+    }
     // The show can only see Esc while it runs.
     if (e.key === 'Escape' && state.paused) togglePause();
     // Only the prompt reads keystrokes; a few are kept for it.
@@ -271,6 +287,8 @@
       picture: showPicture,
       takeKey: () => (keys.length > 0 ? keys.shift() : -1),
       takeScanCode: () => (scanCodes.length > 0 ? scanCodes.shift() : -1),
+      takeSeekKey: () => (seekKeys.length > 0 ? seekKeys.shift() : -1),
+      dropSound,
     },
   };
 

@@ -16,6 +16,11 @@ class CorvaxilSoundQueue {
 
   push(stereo) { this.chunks.push(stereo); }
 
+  drop() {
+    this.chunks = [];
+    this.offset = 0;
+  }
+
   fill(left, right) {
     let i = 0;
     while (i < left.length && this.chunks.length > 0) {
@@ -53,6 +58,7 @@ if (typeof registerProcessor === 'function') {
       this.quanta = 0;
       this.port.onmessage = (e) => {
         if (e.data === 'end') this.queue.ended = true;
+        else if (e.data === 'drop') this.queue.drop();
         else this.queue.push(e.data);
       };
     }
