@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "music/card_ports.h"
+#include "support/card_ports.h"
 #include "music/clock.h"
 #include "music/player_rig.h"
 #include "music/song_builder.h"
