@@ -54,8 +54,22 @@ int main(int argc, char** argv) {
 
   // Every output is finished before the trace's end line, which then gives
   // the program's status; only a run that succeeded puts its files in place.
-  host::Ending ending;
   std::optional<host::Captures> captures;
+  const auto finish = [&](const host::Ending& ending) {
+    int status = ending.status;
+    trace.End(ending.tick, status);
+    if (!trace.Finish()) {
+      std::fprintf(stderr, "corvaxil: the trace could not be written: %s\n", trace.problem().c_str());
+      status = WithFault(status);
+    }
+    if (status == 0 && !((!captures || captures->Commit()) && trace.Commit())) status = kFaultStatus;
+    // What was not put in place is removed here: the window host may end
+    // the process right after, without the destructors.
+    captures.reset();
+    trace.Close();
+    return status;
+  };
+  host::Ending ending;
   if (options.headless) {
     captures.emplace(options);
     if (const auto& refusal = captures->refusal()) return Refuse(refusal->status, refusal->message);
@@ -71,19 +85,18 @@ int main(int argc, char** argv) {
   } else {
     auto board = host::SdlHost::Open(options, trace, words);
     if (!board) return kFaultStatus;
-    ending.status = board->Run([&] {
-      const host::Ending played = host::PlayShow(*board);
-      ending.tick = played.tick;
-      return played.status;
-    });
+    // Without a display the window host ends the program itself, through finish.
+    ending.status = board->Run(
+        [&] {
+          const host::Ending played = host::PlayShow(*board);
+          ending.tick = played.tick;
+          return played.status;
+        },
+        [&](int status) {
+          ending.status = status;
+          return finish(ending);
+        });
     board.reset();
   }
-  int status = ending.status;
-  trace.End(ending.tick, status);
-  if (!trace.Finish()) {
-    std::fprintf(stderr, "corvaxil: the trace could not be written: %s\n", trace.problem().c_str());
-    status = WithFault(status);
-  }
-  if (status == 0 && !((!captures || captures->Commit()) && trace.Commit())) status = kFaultStatus;
-  return status;
+  return finish(ending);
 }

@@ -18,9 +18,6 @@
 #include "host/stop.h"
 
 namespace host {
-namespace {
-constexpr int kIdleWaitMilliseconds = 100;
-}
 
 void SdlHost::HandleEvent(const SDL_Event& event, SdlWindow& window) {
   if (event.type == SDL_QUIT) RequestStop();
@@ -85,25 +82,22 @@ bool SdlHost::PresentNewest(SdlWindow& window) {
   return true;
 }
 
-int SdlHost::Run(const std::function<int()>& play) {
+int SdlHost::Run(const std::function<int()>& play, const std::function<int(int)>& finish) {
   std::atomic<bool> playing{true};
-  int status = 0;
-  std::thread show([&] {
-    status = play();
+  finish_ = finish;
+  show_ = std::thread([&] {
+    status_ = play();
     playing = false;
     WakeWindow();
   });
+  running_ = this;
   SdlWindow window(options_);
   bool window_failed = false;
   std::optional<std::chrono::steady_clock::time_point> opened;
   while (playing) {
+    WaitForWake();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kIdleWaitMilliseconds) != 0) {
-      do {
-        HandleEvent(event, window);
-      } while (SDL_PollEvent(&event) != 0);
-    }
-    wake_pending_ = false;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event, window);
     if (graphics_ && !window.is_open() && !window_failed && !window.Open()) {
       std::fprintf(stderr, "corvaxil: the window could not be opened (%s)\n", SDL_GetError());
       window_failed = true;
@@ -118,10 +112,11 @@ int SdlHost::Run(const std::function<int()>& play) {
     if (window.is_open()) window.SetStatus(Title());
     if (window.is_open() && PresentNewest(window)) ++frames_shown_;
   }
-  show.join();
+  show_.join();
   window.Close();
   if (options_.stats) ReportStats(window.presenter());
-  return window_failed && status == 0 ? 1 : status;
+  if (window_failed && status_ == 0) status_ = 1;
+  return status_;
 }
 
 void SdlHost::ReportStats(const std::string& presenter) const {

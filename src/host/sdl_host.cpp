@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "host/stop.h"
+#include "host/x_display.h"
 #include "pc/timing.h"
 
 namespace host {
 namespace {
-
 
 // SDL's own log lines (a driver's notices) are not the show's; faults that
 // matter are reported from SDL_GetError where they happen.
@@ -69,8 +69,9 @@ std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, output::Trace& tr
     if (video) SDL_Quit();
     return nullptr;
   }
+  // SDL has its connections to the X server open now.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) OnXDisplayLost(&SdlHost::EndWithoutDisplay);
   std::unique_ptr<SdlHost> host(new SdlHost(options, trace, words));
-  host->wake_event_ = SDL_RegisterEvents(1);
   // A show that starts later starts on the virtual clock from power-up.
   if (host->before_start()) host->clock_->StartReleased();
   bool audio = false;
@@ -93,6 +94,7 @@ SdlHost::SdlHost(const Options& options, output::Trace& trace, ShowWords words)
 SdlHost::~SdlHost() {
   clock_.reset();  // the timer side stops before SDL does
   SDL_Quit();
+  running_ = nullptr;
 }
 
 void SdlHost::Out8(std::uint16_t port, std::uint8_t value) {
@@ -118,10 +120,34 @@ void SdlHost::EnableInterrupts() {
 }
 
 void SdlHost::WakeWindow() {
-  if (wake_pending_.exchange(true)) return;
-  SDL_Event event{};
-  event.type = wake_event_;
-  SDL_PushEvent(&event);
+  {
+    std::lock_guard lock(wake_mutex_);
+    wake_pending_ = true;
+  }
+  wake_.notify_one();
+}
+
+// Up to the time between two looks at the window's events.
+void SdlHost::WaitForWake() {
+  constexpr auto kEventLook = std::chrono::milliseconds(10);
+  std::unique_lock lock(wake_mutex_);
+  wake_.wait_for(lock, kEventLook, [&] { return wake_pending_; });
+  wake_pending_ = false;
+}
+
+// Called by Xlib on the window's thread, the only one that talks to X: the
+// show takes its exit path as for any stop, then the program ends here.
+void SdlHost::EndWithoutDisplay() {
+  std::fprintf(stderr, "corvaxil: the display was lost\n");
+  SdlHost* host = running_;
+  if (host == nullptr) std::_Exit(1);  // no show to end
+  RequestStop();
+  host->pacer_.NotifyTick();
+  if (host->show_.joinable()) host->show_.join();
+  host->clock_.reset();  // the sound device closes; no X in that
+  const int status = host->finish_(host->status_ == 0 ? 1 : host->status_);
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void SdlHost::OnModeSet(std::uint8_t mode) {

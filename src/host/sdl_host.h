@@ -5,7 +5,8 @@
 // start it leaves the finished frame in a slot (frame_slot). The main
 // thread runs the event loop (sdl_event_loop.cpp): it presents the newest
 // frame from the slot and turns window events into keyboard scan codes and
-// stop requests. The show and the timer side share the machine under the
+// stop requests. Only that thread talks to the window system; the show's
+// thread wakes it through a condition of our own. The show and the timer side share the machine under the
 // bus lock (bus_lock).
 //
 // Pausing and seeking: the timer side lets the machine go (fading its sound
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "host/bus_lock.h"
 #include "host/frame_slot.h"
@@ -44,8 +47,12 @@ class SdlHost : public ProgramBoard {
   ~SdlHost() override;
 
   // Runs play on the show's thread while this thread keeps the window;
-  // returns what play returned.
-  int Run(const std::function<int()>& play);
+  // returns what play returned. If the display is lost, the show is
+  // stopped and, once it has taken its exit path, finish (what the program
+  // does after the show, given its status) ends the program from here: the
+  // process exits with what finish returns, without a call to the window
+  // system again.
+  int Run(const std::function<int()>& play, const std::function<int(int)>& finish);
 
   void Out8(std::uint16_t port, std::uint8_t value) override;
   void Out16(std::uint16_t port, std::uint16_t value) override;
@@ -65,6 +72,8 @@ class SdlHost : public ProgramBoard {
   void OnModeSet(std::uint8_t mode) override;
   void ShowFrame(const pc::Retrace& retrace) override;
   void WakeWindow();
+  void WaitForWake();
+  [[noreturn]] static void EndWithoutDisplay();
   void HoldOrStep();
   bool Holding() const;
 
@@ -85,8 +94,14 @@ class SdlHost : public ProgramBoard {
   std::unique_ptr<SdlClock> clock_;
   FrameSlot slot_;
   std::atomic<bool> graphics_{false};
-  std::atomic<bool> wake_pending_{false};
-  std::uint32_t wake_event_ = 0;
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  bool wake_pending_ = false;
+
+  static inline SdlHost* running_ = nullptr;  // the one whose show runs, for EndWithoutDisplay
+  std::thread show_;
+  int status_ = 0;  // the show's, once it has ended
+  std::function<int(int)> finish_;
 
   std::atomic<bool> paused_{false};
   std::mutex keys_mutex_;

@@ -63,4 +63,9 @@ bool Trace::Finish() { return !file_ || file_->Complete(); }
 
 bool Trace::Commit() { return !file_ || file_->Commit(); }
 
+void Trace::Close() {
+  std::lock_guard lock(mutex_);
+  file_.reset();
+}
+
 }  // namespace output

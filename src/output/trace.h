@@ -37,6 +37,8 @@ class Trace {
   bool Finish();
   // Puts the finished file in place.
   bool Commit();
+  // Lets the file go: one that was not put in place is removed.
+  void Close();
 
  private:
   void Line(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -257,6 +257,26 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
   }
 }
 
+// The X server dying mid-show ends the program through the same exit path,
+// as a fault: status 1 and one line, the end text, the terminal as it was,
+// and no trace left behind, neither its temporary nor a file in place.
+TEST_F(WindowHost, AnXServerThatDiesEndsTheShowThroughItsExitPath) {
+  const std::string trace = folder_ / "trace.txt";
+  Child show(host_tests::kProgram, {"--port", "1", "--scale", "1", "--trace", trace},
+             {.env = WindowEnv(display_, folder_), .terminal = true, .folder = ""});
+  ASSERT_TRUE(host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::seconds(20)));
+  display_.Kill();
+  termios after{};
+  const int terminal = show.terminal();
+  const Finished run = show.Wait();
+  ASSERT_EQ(tcgetattr(terminal, &after), 0);
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "corvaxil: the display was lost\n");
+  EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << run.out;
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  for (const std::string& name : folder_.Names()) EXPECT_EQ(name.rfind("trace.txt", 0), std::string::npos) << name;
+}
+
 // The host's own keys: Right seeks ten seconds on, Space pauses (the
 // title says so, the show stands still) and resumes, and an Esc whose
 // press and release come at once, as a tool sends it, still ends the show.

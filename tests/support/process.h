@@ -64,6 +64,8 @@ class VirtualDisplay {
   ~VirtualDisplay();
   bool ok() const { return !name_.empty(); }
   const std::string& name() const { return name_; }  // ":N"
+  // Kills the server at once, as a crash would.
+  void Kill();
  private:
   pid_t pid_ = -1;
   std::string name_;
