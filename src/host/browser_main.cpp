@@ -1,6 +1,7 @@
 // The page's program. The options come from the page's address: page.js
-// turns ?port=D, ?trace, ?esc-at-tick=N and ?fast into --port D, --trace -,
-// --esc-at-tick N and --headless, and refuses anything else. The trace goes
+// turns ?port=D, ?trace, ?esc-at-tick=N, ?start-at=T and ?fast into
+// --port D, --trace -, --esc-at-tick N, --start-at T and --headless, and
+// refuses anything else. The trace goes
 // to standard output, which is the browser's console.log, a line a call.
 #include <cstdio>
 #include <memory>

@@ -89,6 +89,10 @@ class Page(unittest.TestCase):
         self.run_fast("?fast&port=1&trace&esc-at-tick=6900", "--esc-at-tick", "6900")
         self.assertIn("quit", [line.split("\t")[1] for line in self.browser.logs])
 
+    def test_fast_from_a_scene_is_the_headless_show_from_there(self):
+        self.run_fast("?fast&port=1&trace&start-at=RunMorphObject", "--start-at", "RunMorphObject")
+        self.assertEqual(self.browser.logs[0].split("\t")[1:], ["enter", "RunMorphObject"])
+
     def test_a_bad_address_is_refused_in_one_line(self):
         for query, says in (("?port=9", "?port takes a digit"), ("?esc-at-tick=soon", "?esc-at-tick needs"),
                             ("?port=1&frames", "not ?frames")):

@@ -31,6 +31,7 @@
   for (const [key, value] of params) {
     if (key === 'port') args.push('--port', value);
     else if (key === 'esc-at-tick') args.push('--esc-at-tick', value);
+    else if (key === 'start-at') args.push('--start-at', value);
     else if (key === 'trace' && value === '') args.push('--trace', '-');
     else if (key === 'fast' && value === '') args.push('--headless');
     else unknown.push(key);
@@ -258,7 +259,7 @@
   // The program's complaints name its options; the page names them as the
   // address does.
   function refuse(complaint) {
-    const message = complaint.replace(/--(port|esc-at-tick)\b/g, '?$1');
+    const message = complaint.replace(/--(port|esc-at-tick|start-at)\b/g, '?$1');
     state.refused = message;
     console.error(message);
     print(message + '\n');
@@ -294,7 +295,8 @@
 
   layOut();
   if (unknown.length > 0) {
-    refuse('corvaxil: the page takes ?port=D, ?trace, ?esc-at-tick=N and ?fast, not ?' + unknown.join(', ?'));
+    refuse('corvaxil: the page takes ?port=D, ?trace, ?esc-at-tick=N, ?start-at=T and ?fast, not ?' +
+           unknown.join(', ?'));
     return;
   }
   if (!fast) {
