@@ -95,7 +95,7 @@ int SdlHost::Run(const std::function<int()>& play, const std::function<int(int)>
   bool window_failed = false;
   std::optional<std::chrono::steady_clock::time_point> opened;
   while (playing) {
-    WaitForWake();
+    WaitForWake(window.handle());
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event, window);
     if (graphics_ && !window.is_open() && !window_failed && !window.Open()) {

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -89,12 +91,14 @@ std::unique_ptr<SdlHost> SdlHost::Open(const Options& options, output::Trace& tr
 SdlHost::SdlHost(const Options& options, output::Trace& trace, ShowWords words)
     : ProgramBoard(options, trace, words),
       options_(options),
-      clock_(std::make_unique<SdlClock>(machine_, timeline_, bus_, pacer_)) {}
+      clock_(std::make_unique<SdlClock>(machine_, timeline_, bus_, pacer_)),
+      wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 SdlHost::~SdlHost() {
   clock_.reset();  // the timer side stops before SDL does
   SDL_Quit();
   running_ = nullptr;
+  if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 void SdlHost::Out8(std::uint16_t port, std::uint8_t value) {
@@ -120,19 +124,22 @@ void SdlHost::EnableInterrupts() {
 }
 
 void SdlHost::WakeWindow() {
-  {
-    std::lock_guard lock(wake_mutex_);
-    wake_pending_ = true;
-  }
-  wake_.notify_one();
+  const std::uint64_t one = 1;
+  if (write(wake_fd_, &one, sizeof one) < 0) return;  // the count is full: a wake is pending anyway
 }
 
-// Up to the time between two looks at the window's events.
-void SdlHost::WaitForWake() {
-  constexpr auto kEventLook = std::chrono::milliseconds(10);
-  std::unique_lock lock(wake_mutex_);
-  wake_.wait_for(lock, kEventLook, [&] { return wake_pending_; });
-  wake_pending_ = false;
+// Until a wake or an event on the window's X connection. Without one to
+// watch, up to the time between two looks at the window's events.
+void SdlHost::WaitForWake(SDL_Window* window) {
+  constexpr int kEventLookMilliseconds = 10;
+  constexpr int kWatchedLookMilliseconds = 250;  // in case Xlib read events that SDL has not taken
+  pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
+  int timeout = kEventLookMilliseconds;
+  if (window != nullptr && (watched[1].fd = XEventDescriptor(window)) >= 0)
+    timeout = XEventsAlreadyRead(window) ? 0 : kWatchedLookMilliseconds;
+  poll(watched, 2, timeout);
+  std::uint64_t count = 0;
+  if (read(wake_fd_, &count, sizeof count) < 0) return;  // nothing was pending
 }
 
 // Called by Xlib on the window's thread, the only one that talks to X: the

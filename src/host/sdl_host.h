@@ -6,8 +6,9 @@
 // thread runs the event loop (sdl_event_loop.cpp): it presents the newest
 // frame from the slot and turns window events into keyboard scan codes and
 // stop requests. Only that thread talks to the window system; the show's
-// thread wakes it through a condition of our own. The show and the timer side share the machine under the
-// bus lock (bus_lock).
+// thread wakes it through a descriptor of our own, which it watches beside
+// the X connection. The show and the timer side share the machine under
+// the bus lock (bus_lock).
 //
 // Pausing and seeking: the timer side lets the machine go (fading its sound
 // out), and the show's thread has it alone: paused, it waits; seeking, it
@@ -33,6 +34,7 @@
 #include "host/sdl_clock.h"
 #include "host/wall_pacer.h"
 
+struct SDL_Window;
 union SDL_Event;
 
 namespace host {
@@ -72,7 +74,7 @@ class SdlHost : public ProgramBoard {
   void OnModeSet(std::uint8_t mode) override;
   void ShowFrame(const pc::Retrace& retrace) override;
   void WakeWindow();
-  void WaitForWake();
+  void WaitForWake(SDL_Window* window);
   [[noreturn]] static void EndWithoutDisplay();
   void HoldOrStep();
   bool Holding() const;
@@ -94,9 +96,7 @@ class SdlHost : public ProgramBoard {
   std::unique_ptr<SdlClock> clock_;
   FrameSlot slot_;
   std::atomic<bool> graphics_{false};
-  std::mutex wake_mutex_;
-  std::condition_variable wake_;
-  bool wake_pending_ = false;
+  int wake_fd_ = -1;  // an eventfd: the show's thread wakes the window's
 
   static inline SdlHost* running_ = nullptr;  // the one whose show runs, for EndWithoutDisplay
   std::thread show_;

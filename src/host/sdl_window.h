@@ -41,6 +41,7 @@ class SdlWindow {
   bool Open();  // false with SDL's error if no window could be made
   void Close();
   bool is_open() const { return window_ != nullptr; }
+  SDL_Window* handle() const { return window_; }
 
   void Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac);
   // A few words after the window's name in its title; empty for none.

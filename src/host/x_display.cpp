@@ -1,5 +1,7 @@
 #include "host/x_display.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -7,6 +9,13 @@
 namespace host {
 namespace {
 void (*on_lost)() = nullptr;
+
+Display* DisplayOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
 
 int LostConnection(Display*) {
   on_lost();
@@ -17,6 +26,16 @@ int LostConnection(Display*) {
 void OnXDisplayLost(void (*lost)()) {
   on_lost = lost;
   XSetIOErrorHandler(&LostConnection);
+}
+
+int XEventDescriptor(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  return display != nullptr ? ConnectionNumber(display) : -1;
+}
+
+bool XEventsAlreadyRead(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  return display != nullptr && XEventsQueued(display, QueuedAlready) > 0;
 }
 
 }  // namespace host
