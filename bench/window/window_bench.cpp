@@ -29,11 +29,9 @@ host::PictureScaler::Colours Colours() {
   return colours;
 }
 
-void BM_WholePictureChanged(benchmark::State& state) {
+// Draws a and b in turn into a window of the size the state names.
+void DrawInTurn(benchmark::State& state, const pc::FrameBuffer& a, const pc::FrameBuffer& b) {
   const Size size = kSizes[state.range(0)];
-  pc::FrameBuffer a{};
-  pc::FrameBuffer b{};
-  Frames(a, b);
   const auto colours = Colours();
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
   host::PictureScaler scaler;
@@ -45,26 +43,23 @@ void BM_WholePictureChanged(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
 }
+
+void BM_WholePictureChanged(benchmark::State& state) {
+  pc::FrameBuffer a{};
+  pc::FrameBuffer b{};
+  Frames(a, b);
+  DrawInTurn(state, a, b);
+}
 BENCHMARK(BM_WholePictureChanged)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_SmallBoxChanged(benchmark::State& state) {
-  const Size size = kSizes[state.range(0)];
   pc::FrameBuffer a{};
   pc::FrameBuffer b{};
   Frames(a, b);
   b = a;
   for (int y = 80; y < 96; ++y)
     for (int x = 150; x < 170; ++x) b[static_cast<std::size_t>(y * 320 + x)] ^= 0x0F;
-  const auto colours = Colours();
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width * size.height));
-  host::PictureScaler scaler;
-  scaler.Resize(size.width, size.height);
-  bool odd = false;
-  for (auto _ : state) {
-    odd = !odd;
-    benchmark::DoNotOptimize(scaler.Draw(odd ? a : b, colours, 0xFF000000u, pixels.data(), size.width * 4));
-  }
-  state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+  DrawInTurn(state, a, b);
 }
 BENCHMARK(BM_SmallBoxChanged)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
