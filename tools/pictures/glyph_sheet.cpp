@@ -33,7 +33,6 @@ VerticalZones SheetZones(const FontLines& f) {
 // the right, whichever keeps the letter nearer its own width: neighbours
 // then stand four or five columns apart, whatever their side bearings.
 constexpr double kWidthFactor = 0.84;
-constexpr int kInkThreshold = 128;
 constexpr int kLeftSpare = 2;
 
 // The title logo: one word in rows 151..192, columns 5..313.

@@ -81,7 +81,7 @@ void DrawName(const Typeface& typeface, std::string_view name, assets::PlaneByte
   const int reach = static_cast<int>(kGlowReach);
   for (int y = 0; y < kNameHeight; ++y) {
     for (int x = 0; x < kNameWidth; ++x) {
-      if (canvas.at(x, y) < 128) continue;
+      if (canvas.at(x, y) < kInkThreshold) continue;
       for (int v = std::max(0, y - reach); v <= std::min(kNameHeight - 1, y + reach); ++v) {
         for (int u = std::max(0, x - reach); u <= std::min(kNameWidth - 1, x + reach); ++u) {
           const double fade = std::max(0.0, 1 - std::hypot(u - x, v - y) / kGlowReach);

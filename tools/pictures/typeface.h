@@ -12,6 +12,9 @@
 
 namespace pictures {
 
+// Coverage from which a canvas pixel counts as ink.
+inline constexpr int kInkThreshold = 128;
+
 // A grey canvas of coverage values 0..255, row 0 at the top.
 struct Canvas {
   int width = 0;
