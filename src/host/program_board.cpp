@@ -75,10 +75,9 @@ void ProgramBoard::PressKeys(std::uint64_t tick) {
 }
 
 void ProgramBoard::Ticked(std::uint64_t tick) {
-  const std::uint32_t divisor = machine_.pit.divisor(0);
-  tick_divisor_ = divisor;
+  tick_divisor_ = machine_.pit.divisor(0);
   if (before_start_ && ((start_.kind == StartPoint::Kind::kTick && tick >= start_.value) ||
-                        (start_.kind == StartPoint::Kind::kTime && tick * divisor * 1000 >= start_.value * pc::kPitHz)))
+                        (start_.kind == StartPoint::Kind::kTime && ShowMilliseconds(tick) >= start_.value)))
     ReachStart();
   if (words_.position != nullptr) {
     const std::uint16_t position = words_.position->load();
@@ -136,8 +135,7 @@ StartPoint ProgramBoard::SceneStart(int step) const {
 ProgramBoard::Whereabouts ProgramBoard::whereabouts() const {
   Whereabouts where;
   where.tick = machine_.ticks();
-  const std::uint64_t divisor = tick_divisor_.load();
-  where.milliseconds = where.tick * divisor * 1000 / pc::kPitHz;
+  where.milliseconds = ShowMilliseconds(where.tick);
   std::lock_guard lock(seek_mutex_);
   where.entry = entry_count_;
   if (entry_count_ > 0) {
@@ -145,6 +143,10 @@ ProgramBoard::Whereabouts ProgramBoard::whereabouts() const {
     where.entry_tick = entries_[entry_count_ - 1].tick;
   }
   return where;
+}
+
+std::uint64_t ProgramBoard::ShowMilliseconds(std::uint64_t tick) const {
+  return tick * tick_divisor_.load() * 1000 / pc::kPitHz;
 }
 
 std::uint64_t ProgramBoard::TicksIn(std::uint64_t milliseconds) const {
@@ -156,10 +158,7 @@ std::uint64_t ProgramBoard::TicksIn(std::uint64_t milliseconds) const {
 bool ProgramBoard::Ahead(const StartPoint& to) const {
   switch (to.kind) {
     case StartPoint::Kind::kTick: return to.value > machine_.ticks();
-    case StartPoint::Kind::kTime: {
-      const std::uint64_t divisor = tick_divisor_.load();
-      return divisor != 0 && to.value * pc::kPitHz > machine_.ticks() * divisor * 1000;
-    }
+    case StartPoint::Kind::kTime: return tick_divisor_.load() != 0 && to.value > ShowMilliseconds(machine_.ticks());
     case StartPoint::Kind::kEntry: return to.value > entry_count_;
     case StartPoint::Kind::kScene: {
       std::lock_guard lock(seek_mutex_);

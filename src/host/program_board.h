@@ -83,7 +83,9 @@ class ProgramBoard : public pc::HostBoard {
     std::uint64_t entry_tick = 0;    // the tick of that start
   };
   Whereabouts whereabouts() const;
-  // The ticks of 10 seconds of show time, once the show has set its clock.
+  // The show time of a tick, and the ticks of a show time, once the show
+  // has set its clock.
+  std::uint64_t ShowMilliseconds(std::uint64_t tick) const;
   std::uint64_t TicksIn(std::uint64_t milliseconds) const;
 
  protected:
