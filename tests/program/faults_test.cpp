@@ -2,7 +2,6 @@
 // an ffmpeg that never reads, and the stop signals at the prompt and during
 // the show, each judged by the status, the files left on disk and the
 // terminal.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -230,21 +229,12 @@ TEST(StopSignals, AtThePromptAndDuringTheShowTakeTheExitPath) {
     Child child(c.signal == 0 ? "/bin/bash" : host_tests::kProgram, c.signal == 0 ? ThroughShell(line, args) : args,
                 setup);
     if (c.signal != 0) {
-      fcntl(child.terminal(), F_SETFL, fcntl(child.terminal(), F_GETFL) | O_NONBLOCK);
       // The prompt is on the terminal; in the show, the trace's first lines have reached its file.
-      std::string seen;
-      ASSERT_TRUE(host_tests::WaitUntil(
-          [&] {
-            char buffer[4096];
-            const ssize_t n = read(child.terminal(), buffer, sizeof buffer);
-            if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
-            if (c.moment == Moment::kPrompt) return seen.find("6. 260") != std::string::npos;
-            for (const std::string& name : folder.Names()) {
-              if (name != "t" && StatOf(folder / name).st_size > 0) return true;
-            }
-            return false;
-          },
-          20s));
+      if (c.moment == Moment::kPrompt) {
+        ASSERT_TRUE(child.WaitForOutput("6. 260", 20s));
+      } else {
+        ASSERT_TRUE(host_tests::WaitForTraceLines(folder / "t", "enter", 1, 20s));
+      }
       child.Signal(c.signal);
     }
     termios after{};
