@@ -74,11 +74,8 @@ TEST(StartAt, FramesKeepTheWholeShowsNumbers) {
       quality::kProgram, {"--start-at", "RunMorphObject", "--frames", folder.path(), "--frames-to", "2810"},
       folder.path());
   ASSERT_EQ(run.status, 0) << run.err;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    if (entry.path().extension() == ".png") names.push_back(entry.path().filename());
-  }
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = folder.Names();
+  std::erase_if(names, [](const std::string& name) { return !name.ends_with(".png"); });
   const auto frames = [&] {
     std::vector<std::string> numbered;
     for (const auto& e : quality::ParseTrace(run.trace)) {
