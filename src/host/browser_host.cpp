@@ -145,13 +145,12 @@ void BrowserHost::Present(const HeldRetrace& retrace) {
     return;
   }
   shown_ = retrace;
-  std::array<std::array<std::uint8_t, 4>, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = {output::DacTo8Bit(retrace.dac[3 * i]), output::DacTo8Bit(retrace.dac[3 * i + 1]),
-                  output::DacTo8Bit(retrace.dac[3 * i + 2]), 0xFF};
-  }
+  const auto colours = output::DacToArgb(retrace.dac);
   std::uint8_t* out = rgba_.data();
-  for (const std::uint8_t index : retrace.frame) out = std::copy(colours[index].begin(), colours[index].end(), out);
+  for (const std::uint8_t index : retrace.frame) {
+    // The canvas takes R, G, B, A in that order.
+    for (const int shift : {16, 8, 0, 24}) *out++ = static_cast<std::uint8_t>(colours[index] >> shift);
+  }
   page_.Picture(rgba_, retrace.index);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/stop.h"
+#include "output/dac_levels.h"
 #include "output/png_writer.h"
 #include "pc/timing.h"
 

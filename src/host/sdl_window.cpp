@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/picture_layout.h"
+#include "output/dac_levels.h"
 #include "output/png_writer.h"
 
 namespace host {

@@ -6,40 +6,6 @@
 
 namespace output {
 
-std::array<std::uint32_t, 256> DacToArgb(const pc::DacPalette& dac) {
-  std::array<std::uint32_t, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = 0xFF000000u | (static_cast<std::uint32_t>(DacTo8Bit(dac[3 * i])) << 16) |
-                 (static_cast<std::uint32_t>(DacTo8Bit(dac[3 * i + 1])) << 8) | DacTo8Bit(dac[3 * i + 2]);
-  }
-  return colours;
-}
-
-std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int width, int height, int to_width,
-                                       int to_height) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height) * 3);
-  std::uint8_t* p = out.data();
-  for (int y = 0; y < to_height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y * height / to_height) * static_cast<std::size_t>(width);
-    for (int x = 0; x < to_width; ++x) {
-      const std::uint8_t* source = &rgb[(row + static_cast<std::size_t>(x * width / to_width)) * 3];
-      *p++ = source[0];
-      *p++ = source[1];
-      *p++ = source[2];
-    }
-  }
-  return out;
-}
-
-std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
-  std::vector<std::uint8_t> rgb(frame.size() * 3);
-  for (std::size_t i = 0; i < frame.size(); ++i) {
-    const std::size_t entry = frame[i] * 3u;
-    for (std::size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = DacTo8Bit(dac[entry + c]);
-  }
-  return rgb;
-}
-
 namespace {
 
 // libpng's faults come back as a false result; the file's own problem says

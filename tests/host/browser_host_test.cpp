@@ -17,7 +17,7 @@
 #include "host/virtual_host.h"
 #include "music/clock.h"
 #include "output/crc32.h"
-#include "output/png_writer.h"
+#include "output/dac_levels.h"
 #include "output/trace.h"
 #include "pc/timing.h"
 

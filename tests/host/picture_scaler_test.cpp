@@ -9,7 +9,7 @@
 #include <random>
 
 #include "host/picture_layout.h"
-#include "output/png_writer.h"
+#include "output/dac_levels.h"
 
 namespace {
 

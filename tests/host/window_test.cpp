@@ -18,7 +18,7 @@
 #include "assets/texts.h"
 #include "host/virtual_host.h"
 #include "music/clock.h"
-#include "output/png_writer.h"
+#include "output/dac_levels.h"
 #include "output/trace.h"
 #include "pc/board.h"
 #include "support/process.h"

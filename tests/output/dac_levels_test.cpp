@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "output/png_writer.h"
+#include "output/dac_levels.h"
 #include "pc/board.h"
 
 namespace {
