@@ -94,13 +94,13 @@ TEST_P(StopRequest, EndsTheShowAtOnceThroughItsExitPath) {
   const std::string written = host_tests::ReadFile(folder / "trace.txt");
   const auto enters = host_tests::TraceLines(written, "enter");
   ASSERT_EQ(enters.size(), moment.routine);
-  EXPECT_EQ(enters.back()[2], kRoutines[moment.routine - 1]);
+  EXPECT_EQ(enters.back().value, kRoutines[moment.routine - 1]);
   ASSERT_TRUE(show.stop_tick().has_value());
   EXPECT_EQ(show.machine().ticks(), *show.stop_tick());
   const auto ends = host_tests::TraceLines(written, "end");
   ASSERT_EQ(ends.size(), 1u);
-  EXPECT_EQ(ends[0][0], std::to_string(*show.stop_tick()));
-  EXPECT_EQ(ends[0][2], "0");
+  EXPECT_EQ(ends[0].tick, *show.stop_tick());
+  EXPECT_EQ(ends[0].value, "0");
   EXPECT_TRUE(host_tests::TraceLines(written, "quit").empty()) << "a stop is no Esc";
 
   // Sound off and the screen back in text mode.

@@ -112,8 +112,11 @@ Rgb ReadScreenshot(const std::string& path) {
 
 std::map<std::uint64_t, std::uint32_t> TraceCrcs(const std::string& trace) {
   std::map<std::uint64_t, std::uint32_t> crcs;
-  for (const auto& line : host_tests::TraceLines(trace, "frame"))
-    crcs[std::stoull(line[2])] = static_cast<std::uint32_t>(std::stoul(line[3], nullptr, 16));
+  for (const auto& frame : host_tests::TraceLines(trace, "frame")) {
+    std::size_t crc_at = 0;  // the value is the retrace's number, a tab and the CRC
+    const std::uint64_t retrace = std::stoull(frame.value, &crc_at);
+    crcs[retrace] = static_cast<std::uint32_t>(std::stoul(frame.value.substr(crc_at), nullptr, 16));
+  }
   return crcs;
 }
 
@@ -252,7 +255,7 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     const std::string written = host_tests::ReadFile(trace);
     const auto ends = host_tests::TraceLines(written, "end");
     ASSERT_EQ(ends.size(), 1u) << which;
-    EXPECT_EQ(ends[0][2], "0") << which;
+    EXPECT_EQ(ends[0].value, "0") << which;
     EXPECT_TRUE(host_tests::TraceLines(written, "quit").empty()) << which << ": a stop is no Esc";
   }
 }

@@ -141,9 +141,8 @@ TEST_F(Recording, ASliceBetweenTwoTicksHoldsTheirRetraces) {
                              "--frames-to", "199", "--esc-at-tick", "300", "--trace", folder_ / "slice.trace"});
   ASSERT_EQ(run.status, 0) << run.err;
   std::size_t taken = 0;
-  for (const auto& line : host_tests::TraceLines(host_tests::ReadFile(folder_ / "slice.trace"), "frame")) {
-    const auto tick = std::stoul(line[0]);
-    if (tick >= 100 && tick <= 199) ++taken;
+  for (const auto& frame : host_tests::TraceLines(host_tests::ReadFile(folder_ / "slice.trace"), "frame")) {
+    if (frame.tick >= 100 && frame.tick <= 199) ++taken;
   }
   const Probe probe = ProbeRecording(folder_ / "slice.mkv", folder_);
   EXPECT_EQ(probe.frames, static_cast<long>(taken));

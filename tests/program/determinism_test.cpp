@@ -6,11 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "show_runs.h"
+#include "support/process.h"
 
 namespace {
 
@@ -19,27 +18,21 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kOutputs = {"--wav",         "sound.wav", "--frames-from", "3000",
                                            "--frames-to",   "3040",      "--frames",      "frames"};
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Every file a run wrote but its standard error, by name.
 std::map<std::string, std::string> Written(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && entry.path().filename() != "stderr.txt")
-      files[fs::relative(entry.path(), folder)] = Bytes(entry.path());
+      files[fs::relative(entry.path(), folder)] = host_tests::ReadFile(entry.path());
   }
   return files;
 }
 
 TEST(Determinism, RunsWriteTheSameBytes) {
-  std::vector<std::string> programs = {quality::kProgram, quality::kProgram};
+  std::vector<std::string> programs = {host_tests::kProgram, host_tests::kProgram};
   if (const char* other = std::getenv("CORVAXIL_COMPARE_WITH")) programs.push_back(other);
-  const fs::path top = fs::temp_directory_path() / ("corvaxil-determinism-" + std::to_string(getpid()));
+  const host_tests::ScratchFolder scratch;
+  const fs::path top = scratch.path();
   std::vector<quality::ShowRun> runs(programs.size());
   quality::ForEachInParallel(programs.size(), [&](std::size_t i) {
     const fs::path folder = top / std::to_string(i);
@@ -62,7 +55,6 @@ TEST(Determinism, RunsWriteTheSameBytes) {
     ASSERT_EQ(files.size(), first.size());
     for (const auto& [name, bytes] : first) EXPECT_TRUE(files.at(name) == bytes) << name << " differs";
   }
-  fs::remove_all(top);
 }
 
 }  // namespace

@@ -20,11 +20,12 @@
 
 #include "assets/texts.h"
 #include "show_runs.h"
+#include "support/process.h"
 
 namespace {
 
+using host_tests::TraceLine;
 using quality::ShowRun;
-using quality::TraceEvent;
 
 // A scene frame waits for one frame period (two ticks) and at most two
 // retraces, under three and a half ticks; a dissolve pass waits for one
@@ -38,15 +39,15 @@ struct Enter {
   std::string routine;
 };
 
-std::vector<Enter> Enters(const std::vector<TraceEvent>& events) {
+std::vector<Enter> Enters(const std::vector<TraceLine>& events) {
   std::vector<Enter> enters;
-  for (const TraceEvent& e : events) {
+  for (const TraceLine& e : events) {
     if (e.kind == "enter") enters.push_back({e.tick, e.value});
   }
   return enters;
 }
 
-std::optional<std::uint64_t> EndTick(const std::vector<TraceEvent>& events) {
+std::optional<std::uint64_t> EndTick(const std::vector<TraceLine>& events) {
   if (events.empty() || events.back().kind != "end") return std::nullopt;
   return events.back().tick;
 }
@@ -77,22 +78,13 @@ Expected ExpectedEnd(const std::vector<Enter>& plain, std::uint64_t plain_end, s
   return {running + 1, esc, esc + kFrameTicks};
 }
 
-class EscAtEveryMoment : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("corvaxil-esc-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_ / "plain");
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::filesystem::path folder_;
-};
-
-TEST_F(EscAtEveryMoment, EveryRunEndsWhereItsMomentSays) {
-  const ShowRun plain = quality::RunHeadless(quality::kProgram, {}, folder_ / "plain");
+TEST(EscAtEveryMoment, EveryRunEndsWhereItsMomentSays) {
+  const host_tests::ScratchFolder scratch;
+  std::filesystem::create_directories(scratch / "plain");
+  const ShowRun plain = quality::RunHeadless(host_tests::kProgram, {}, scratch / "plain");
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_TRUE(plain.out.ends_with(assets::kEndText));
-  const auto plain_events = quality::ParseTrace(plain.trace);
+  const auto plain_events = host_tests::TraceLines(plain.trace);
   const auto plain_enters = Enters(plain_events);
   const auto plain_end = EndTick(plain_events);
   ASSERT_TRUE(plain_end.has_value());
@@ -108,9 +100,9 @@ TEST_F(EscAtEveryMoment, EveryRunEndsWhereItsMomentSays) {
 
   std::vector<ShowRun> runs(ticks.size());
   quality::ForEachInParallel(ticks.size(), [&](std::size_t i) {
-    const auto folder = folder_ / std::to_string(ticks[i]);
+    const auto folder = scratch / std::to_string(ticks[i]);
     std::filesystem::create_directories(folder);
-    runs[i] = quality::RunHeadless(quality::kProgram, {"--esc-at-tick", std::to_string(ticks[i])}, folder);
+    runs[i] = quality::RunHeadless(host_tests::kProgram, {"--esc-at-tick", std::to_string(ticks[i])}, folder);
   });
 
   for (std::size_t i = 0; i < ticks.size(); ++i) {
@@ -119,21 +111,21 @@ TEST_F(EscAtEveryMoment, EveryRunEndsWhereItsMomentSays) {
     SCOPED_TRACE("Esc at tick " + std::to_string(esc));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, plain.out);
-    const auto events = quality::ParseTrace(run.trace);
+    const auto events = host_tests::TraceLines(run.trace);
     const auto end = EndTick(events);
     ASSERT_TRUE(end.has_value());
     EXPECT_EQ(events.back().value, "0");
 
     // Up to the Esc the two runs agree line for line; the Esc is seen at once.
     std::vector<std::string> before, plain_before;
-    for (const TraceEvent& e : events) {
+    for (const TraceLine& e : events) {
       if (e.tick < esc) before.push_back(e.line);
     }
-    for (const TraceEvent& e : plain_events) {
+    for (const TraceLine& e : plain_events) {
       if (e.tick < esc) plain_before.push_back(e.line);
     }
     EXPECT_EQ(before, plain_before);
-    const auto quit = std::find_if(events.begin(), events.end(), [](const TraceEvent& e) { return e.kind == "quit"; });
+    const auto quit = std::find_if(events.begin(), events.end(), [](const TraceLine& e) { return e.kind == "quit"; });
     ASSERT_NE(quit, events.end());
     EXPECT_EQ(quit->tick, esc);
 

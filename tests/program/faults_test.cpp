@@ -191,7 +191,7 @@ TEST(StalledRecorder, SigtermEndsTheRunWithinASecondLeavingNothing) {
   EXPECT_TRUE(run.out.ends_with(assets::kEndText));
   const auto ends = host_tests::TraceLines(run.err, "end");
   ASSERT_EQ(ends.size(), 1u);
-  EXPECT_EQ(ends[0][2], "1");  // the program's status, though the show itself ended well
+  EXPECT_EQ(ends[0].value, "1");  // the program's status, though the show itself ended well
   EXPECT_TRUE(run_folder.Names().empty());  // no temporary stays
   const pid_t ffmpeg = std::stoi(host_tests::ReadFile(tools / "pid"));
   EXPECT_TRUE(host_tests::WaitUntil([&] { return kill(ffmpeg, 0) != 0; }, 1s)) << "ffmpeg still runs";
@@ -249,7 +249,7 @@ TEST(StopSignals, AtThePromptAndDuringTheShowTakeTheExitPath) {
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"t"});
     const auto ends = host_tests::TraceLines(host_tests::ReadFile(folder / "t"), "end");
     ASSERT_EQ(ends.size(), 1u);
-    EXPECT_EQ(ends[0][2], "0");
+    EXPECT_EQ(ends[0].value, "0");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "show_runs.h"
+#include "support/process.h"
 
 namespace quality {
 
@@ -32,7 +33,7 @@ std::string Hex(std::uint32_t value) {
 // The frame lines since the last enter, summed up on one line.
 class FrameStretch {
  public:
-  void Add(const TraceEvent& frame) {
+  void Add(const host_tests::TraceLine& frame) {
     if (count_ == 0) first_ = frame.value;
     last_ = frame.value;
     last_tick_ = frame.tick;
@@ -84,7 +85,7 @@ GoldenText MakeGolden(const std::string& program, const GoldenRun& run, const st
   for (const std::string& arg : run.extra) out << ' ' << arg;
   out << "\n# Regenerate with `ninja -C build golden` when the pictures or the song change on purpose.\n";
   FrameStretch frames;
-  for (const TraceEvent& e : ParseTrace(show.trace)) {
+  for (const host_tests::TraceLine& e : host_tests::TraceLines(show.trace)) {
     if (e.kind == "frame") {
       frames.Add(e);
       continue;

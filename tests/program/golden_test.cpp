@@ -20,7 +20,7 @@ TEST(GoldenShow, FreshRunsMatchTheCommittedReference) {
     quality::ForEachInParallel(runs.size(), [&](std::size_t i) {
       const std::string folder = scratch / std::to_string(i);
       std::filesystem::create_directories(folder);
-      made[i] = quality::MakeGolden(quality::kProgram, runs[i], folder);
+      made[i] = quality::MakeGolden(host_tests::kProgram, runs[i], folder);
     });
   }
   for (std::size_t i = 0; i < runs.size(); ++i) {

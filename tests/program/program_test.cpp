@@ -11,10 +11,11 @@
 #include <string>
 
 #include "assets/texts.h"
+#include "support/process.h"
 
 namespace {
 
-const std::string kProgram = std::string(CORVAXIL_BINARY_DIR) + "/src/corvaxil";
+using host_tests::kProgram;
 
 struct ProgramRun {
   int status = -1;

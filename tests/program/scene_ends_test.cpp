@@ -1,18 +1,17 @@
 // A whole headless show: every scene and phase gives way to the next on the
 // tick its music position gives, read from the program's own trace.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "show_runs.h"
+#include "support/process.h"
 
 namespace {
 
-using quality::TraceEvent;
+using host_tests::TraceLine;
 
 constexpr std::uint16_t kBeforeFirstRow = 0xFE3F;
 
@@ -45,15 +44,12 @@ constexpr SceneEnd kSceneEnds[] = {
 class WholeShow : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() / ("corvaxil-scenes-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    const quality::ShowRun run = quality::RunHeadless(quality::kProgram, {}, folder_);
+    const quality::ShowRun run = quality::RunHeadless(host_tests::kProgram, {}, folder_.path());
     ASSERT_EQ(run.status, 0) << run.err;
-    for (const TraceEvent& e : quality::ParseTrace(run.trace)) {
+    for (const TraceLine& e : host_tests::TraceLines(run.trace)) {
       if (e.kind != "frame") events_.push_back(e);
     }
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::optional<std::size_t> Enter(const std::string& routine, int occurrence) const {
     for (std::size_t i = 0; i < events_.size(); ++i) {
@@ -62,8 +58,8 @@ class WholeShow : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::filesystem::path folder_;
-  std::vector<TraceEvent> events_;
+  host_tests::ScratchFolder folder_;
+  std::vector<TraceLine> events_;
 };
 
 TEST_F(WholeShow, EveryScenePhaseEndsOnItsPosition) {
@@ -73,7 +69,7 @@ TEST_F(WholeShow, EveryScenePhaseEndsOnItsPosition) {
     ASSERT_TRUE(entered.has_value()) << name << " never entered";
     std::optional<std::uint64_t> reached;
     for (std::size_t i = *entered + 1; i < events_.size(); ++i) {
-      const TraceEvent& e = events_[i];
+      const TraceLine& e = events_[i];
       if (!reached && e.kind == "pos") {
         const auto value = static_cast<std::uint16_t>(std::stoul(e.value, nullptr, 16));
         if (value >= scene.position && value != kBeforeFirstRow) reached = e.tick;

@@ -6,23 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "support/process.h"
 
 extern char** environ;
 
 namespace quality {
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 ShowRun RunHeadless(const std::string& program, const std::vector<std::string>& extra, const std::string& folder) {
   std::vector<std::string> args{program, "--headless", "--port", "1", "--trace", folder + "/trace.txt"};
@@ -46,9 +36,9 @@ ShowRun RunHeadless(const std::string& program, const std::vector<std::string>& 
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&files);
-  run.out = Slurp(out);
-  run.err = Slurp(err);
-  run.trace = Slurp(folder + "/trace.txt");
+  run.out = host_tests::ReadFile(out);
+  run.err = host_tests::ReadFile(err);
+  run.trace = host_tests::ReadFile(folder + "/trace.txt");
   return run;
 }
 
@@ -61,20 +51,6 @@ void ForEachInParallel(std::size_t count, const std::function<void(std::size_t)>
     });
   }
   for (auto& worker : workers) worker.join();
-}
-
-std::vector<TraceEvent> ParseTrace(const std::string& trace) {
-  std::vector<TraceEvent> events;
-  std::istringstream lines(trace);
-  for (std::string line; std::getline(lines, line);) {
-    TraceEvent event;
-    event.line = line;
-    std::istringstream fields(line);
-    fields >> event.tick >> event.kind;
-    std::getline(fields >> std::ws, event.value);
-    events.push_back(event);
-  }
-  return events;
 }
 
 }  // namespace quality

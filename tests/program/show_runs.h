@@ -3,14 +3,11 @@
 // threads share no pipes.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace quality {
-
-inline const std::string kProgram = std::string(CORVAXIL_BINARY_DIR) + "/src/corvaxil";
 
 struct ShowRun {
   int status = -1;  // exit status, or 128 + signal
@@ -25,13 +22,5 @@ ShowRun RunHeadless(const std::string& program, const std::vector<std::string>& 
 
 // Calls each(i) for i = 0..count-1, spread over the machine's cores.
 void ForEachInParallel(std::size_t count, const std::function<void(std::size_t)>& each);
-
-struct TraceEvent {
-  std::uint64_t tick = 0;
-  std::string kind;   // pos, enter, frame, quit, end
-  std::string value;  // the rest of the line
-  std::string line;   // the whole line
-};
-std::vector<TraceEvent> ParseTrace(const std::string& trace);
 
 }  // namespace quality

@@ -19,10 +19,10 @@ std::string Samples(const std::string& wav) { return wav.size() < 44 ? "" : wav.
 
 TEST(StartAt, TraceSoundAndFramesAreTheUnbrokenRunsFromThatPointOn) {
   ScratchFolder whole_folder;
-  const quality::ShowRun whole = quality::RunHeadless(quality::kProgram, {"--wav", whole_folder / "show.wav"},
+  const quality::ShowRun whole = quality::RunHeadless(host_tests::kProgram, {"--wav", whole_folder / "show.wav"},
                                                       whole_folder.path());
   ASSERT_EQ(whole.status, 0) << whole.err;
-  const auto events = quality::ParseTrace(whole.trace);
+  const auto events = host_tests::TraceLines(whole.trace);
   const std::string whole_sound = Samples(host_tests::ReadFile(whole_folder / "show.wav"));
 
   // The sequencer's list of names is the one the show marks itself with.
@@ -53,7 +53,7 @@ TEST(StartAt, TraceSoundAndFramesAreTheUnbrokenRunsFromThatPointOn) {
   std::vector<ScratchFolder> folders(cases.size());
   std::vector<quality::ShowRun> runs(cases.size());
   quality::ForEachInParallel(cases.size(), [&](std::size_t i) {
-    runs[i] = quality::RunHeadless(quality::kProgram, {"--start-at", cases[i].at, "--wav", folders[i] / "show.wav"},
+    runs[i] = quality::RunHeadless(host_tests::kProgram, {"--start-at", cases[i].at, "--wav", folders[i] / "show.wav"},
                                    folders[i].path());
   });
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -71,14 +71,14 @@ TEST(StartAt, TraceSoundAndFramesAreTheUnbrokenRunsFromThatPointOn) {
 TEST(StartAt, FramesKeepTheWholeShowsNumbers) {
   ScratchFolder folder;
   const quality::ShowRun run = quality::RunHeadless(
-      quality::kProgram, {"--start-at", "RunMorphObject", "--frames", folder.path(), "--frames-to", "2810"},
+      host_tests::kProgram, {"--start-at", "RunMorphObject", "--frames", folder.path(), "--frames-to", "2810"},
       folder.path());
   ASSERT_EQ(run.status, 0) << run.err;
   std::vector<std::string> names = folder.Names();
   std::erase_if(names, [](const std::string& name) { return !name.ends_with(".png"); });
   const auto frames = [&] {
     std::vector<std::string> numbered;
-    for (const auto& e : quality::ParseTrace(run.trace)) {
+    for (const auto& e : host_tests::TraceLines(run.trace)) {
       if (e.kind != "frame" || e.tick > 2810) continue;
       char name[32];
       std::snprintf(name, sizeof name, "%06llu.png", std::stoull(e.value.substr(0, e.value.find('\t'))));
@@ -93,7 +93,7 @@ TEST(StartAt, FramesKeepTheWholeShowsNumbers) {
 TEST(StartAt, ABadValueStopsBeforeAnythingStarts) {
   for (const char* bad : {"", "-1", "1:60", "1:5", "abc", "RunNothing", "15:00.001", "3.1415", ".5", "1:"}) {
     const host_tests::Finished run =
-        host_tests::RunToEnd(quality::kProgram, {"--headless", "--port", "1", "--start-at", bad});
+        host_tests::RunToEnd(host_tests::kProgram, {"--headless", "--port", "1", "--start-at", bad});
     EXPECT_EQ(run.status, 2) << bad;
     EXPECT_TRUE(run.out.empty()) << bad;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad << run.err;
@@ -101,7 +101,7 @@ TEST(StartAt, ABadValueStopsBeforeAnythingStarts) {
   // Past the show's end: no file is left behind.
   ScratchFolder folder;
   const quality::ShowRun late =
-      quality::RunHeadless(quality::kProgram, {"--start-at", "10:00", "--wav", folder / "show.wav"}, folder.path());
+      quality::RunHeadless(host_tests::kProgram, {"--start-at", "10:00", "--wav", folder / "show.wav"}, folder.path());
   EXPECT_EQ(late.status, 2);
   EXPECT_NE(late.err.find("before the --start-at point"), std::string::npos) << late.err;
   EXPECT_FALSE(std::filesystem::exists(folder / "show.wav"));

@@ -218,14 +218,16 @@ std::vector<std::string> ScratchFolder::Names() const {
   return names;
 }
 
-std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const std::string& kind) {
-  std::vector<std::vector<std::string>> found;
+std::vector<TraceLine> TraceLines(const std::string& trace, std::string_view kind) {
+  std::vector<TraceLine> found;
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> fields;
-    std::istringstream parts(line);
-    for (std::string field; std::getline(parts, field, '\t');) fields.push_back(field);
-    if (fields.size() >= 2 && fields[1] == kind) found.push_back(fields);
+    TraceLine event;
+    event.line = line;
+    std::istringstream fields(line);
+    fields >> event.tick >> event.kind;
+    std::getline(fields >> std::ws, event.value);
+    if (kind.empty() || event.kind == kind) found.push_back(std::move(event));
   }
   return found;
 }

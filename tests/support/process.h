@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host_tests {
@@ -86,8 +87,16 @@ class ScratchFolder {
  private:
   std::string path_;
 };
-// Trace lines of one kind ("frame", "end"...), split into their fields.
-std::vector<std::vector<std::string>> TraceLines(const std::string& trace, const std::string& kind);
+// One line of the trace.
+struct TraceLine {
+  std::uint64_t tick = 0;
+  std::string kind;   // pos, enter, frame, quit, end
+  std::string value;  // the rest of the line
+  std::string line;   // the whole line
+};
+// The trace's lines in their order; only those of one kind ("frame",
+// "end"...) if kind is given.
+std::vector<TraceLine> TraceLines(const std::string& trace, std::string_view kind = {});
 // Polls the trace a running program writes to path (under its temporary
 // name, path.partXXXXXX, until it ends) until it holds count lines of kind;
 // false if the time is up first.
