@@ -98,6 +98,7 @@ Recorder::Recorder(const std::string& ffmpeg, const VideoSettings& settings, std
   int video[2] = {-1, -1};
   int audio[2] = {-1, -1};
   if (pipe2(video, O_CLOEXEC) != 0 || pipe2(audio, O_CLOEXEC) != 0) {
+    problem_ = std::strerror(errno);
     for (int fd : {video[0], video[1], audio[0], audio[1]}) {
       if (fd >= 0) close(fd);
     }

@@ -1,11 +1,16 @@
 // The recorder's ffmpeg command line, and the recorder against an ffmpeg
 // that takes nothing: it gives up once its patience is spent, ends ffmpeg
-// and leaves no file.
+// and leaves no file; without descriptors for its pipes it says why.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,6 +65,28 @@ TEST(Recorder, AnFfmpegThatStopsTakingIsEndedAndLeavesNothing) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"ffmpeg", "pid"}));
   const pid_t ffmpeg = std::stoi(host_tests::ReadFile(folder / "pid"));
   EXPECT_TRUE(host_tests::WaitUntil([&] { return kill(ffmpeg, 0) != 0; }, 1s));
+}
+
+TEST(Recorder, WithoutDescriptorsForItsPipesSaysWhyAndLeavesNothing) {
+  host_tests::ScratchFolder folder;
+  // Room for one more descriptor, the output file's, and no more.
+  const int lowest_free = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlim_t saved = limit.rlim_cur;
+  limit.rlim_cur = static_cast<rlim_t>(lowest_free) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  {
+    output::Recorder recorder("/bin/true", {.path = folder / "r.mkv"}, {});
+    limit.rlim_cur = saved;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_TRUE(recorder.output_opened());
+    EXPECT_FALSE(recorder.ok());
+    EXPECT_EQ(recorder.problem(), std::strerror(EMFILE));
+  }
+  EXPECT_TRUE(folder.Names().empty());
 }
 
 }  // namespace
