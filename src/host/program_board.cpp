@@ -33,7 +33,8 @@ void ProgramBoard::SetStart(StartPoint to) {
   trace_.set_muted(before);
 }
 
-void ProgramBoard::ReachStart() {
+void ProgramBoard::CheckStart() {
+  if (!before_start_ || !Reached(start_)) return;
   before_start_ = false;
   trace_.set_muted(false);
 }
@@ -62,9 +63,7 @@ void ProgramBoard::Checkpoint(std::string_view name) {
     ++entry_count_;
     if (entry_count_ > entries_.size()) entries_.push_back({machine_.ticks(), name});
   }
-  if (before_start_ && ((start_.kind == StartPoint::Kind::kScene && name == start_.scene) ||
-                        (start_.kind == StartPoint::Kind::kEntry && entry_count_ == start_.value)))
-    ReachStart();
+  CheckStart();
   trace_.Enter(machine_.ticks(), name);
 }
 
@@ -76,9 +75,7 @@ void ProgramBoard::PressKeys(std::uint64_t tick) {
 
 void ProgramBoard::Ticked(std::uint64_t tick) {
   tick_divisor_ = machine_.pit.divisor(0);
-  if (before_start_ && ((start_.kind == StartPoint::Kind::kTick && tick >= start_.value) ||
-                        (start_.kind == StartPoint::Kind::kTime && ShowMilliseconds(tick) >= start_.value)))
-    ReachStart();
+  CheckStart();
   if (words_.position != nullptr) {
     const std::uint16_t position = words_.position->load();
     if (position != last_position_) trace_.Position(tick, position);
@@ -154,21 +151,27 @@ std::uint64_t ProgramBoard::TicksIn(std::uint64_t milliseconds) const {
   return divisor == 0 ? 0 : (milliseconds * pc::kPitHz + 500 * divisor) / (1000 * divisor);
 }
 
-// Whether running on from here reaches the point as a run from the start would.
-bool ProgramBoard::Ahead(const StartPoint& to) const {
-  switch (to.kind) {
-    case StartPoint::Kind::kTick: return to.value > machine_.ticks();
-    case StartPoint::Kind::kTime: return tick_divisor_.load() != 0 && to.value > ShowMilliseconds(machine_.ticks());
-    case StartPoint::Kind::kEntry: return to.value > entry_count_;
+bool ProgramBoard::Reached(const StartPoint& point) const {
+  switch (point.kind) {
+    case StartPoint::Kind::kTick: return machine_.ticks() >= point.value;
+    case StartPoint::Kind::kTime: return ShowMilliseconds(machine_.ticks()) >= point.value;
+    case StartPoint::Kind::kEntry: return entry_count_ >= point.value;
     case StartPoint::Kind::kScene: {
       std::lock_guard lock(seek_mutex_);
       for (std::size_t i = 0; i < entry_count_; ++i) {
-        if (entries_[i].scene == to.scene) return false;
+        if (entries_[i].scene == point.scene) return true;
       }
-      return true;
+      return false;
     }
   }
-  return false;
+  return true;
+}
+
+// Whether running on from here reaches the point as a run from the start
+// would; a show time only once the show has set its clock.
+bool ProgramBoard::Ahead(const StartPoint& to) const {
+  if (to.kind == StartPoint::Kind::kTime && tick_divisor_.load() == 0) return false;
+  return !Reached(to);
 }
 
 void ProgramBoard::TakeSeek() {

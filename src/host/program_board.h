@@ -112,7 +112,10 @@ class ProgramBoard : public pc::HostBoard {
  private:
   StartPoint SceneStart(int step) const;
   void SetStart(StartPoint to);
-  void ReachStart();
+  // Whether the show is at the point or past it.
+  bool Reached(const StartPoint& point) const;
+  // Ends the time before the start point once the show has reached it.
+  void CheckStart();
   bool Ahead(const StartPoint& to) const;
 
   ShowWords words_;
