@@ -2,20 +2,43 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
 
 namespace host {
 namespace {
 
-// Columns first to last of the source's pixels each `times` times over.
+// Four 32-bit pixels, for the compiler to move and shuffle as one.
+using FourPixels = std::uint32_t __attribute__((vector_size(16)));
+
+// The k-th four of the pixels that four source pixels become, each `times`
+// times over.
+template <int times, int k>
+FourPixels Spread(FourPixels four) {
+  return __builtin_shufflevector(four, four, (4 * k) / times, (4 * k + 1) / times, (4 * k + 2) / times,
+                                 (4 * k + 3) / times);
+}
+
+template <int times, int k>
+void Store(FourPixels four, std::uint32_t* out) {
+  const FourPixels spread = Spread<times, k>(four);
+  std::memcpy(out + 4 * k, &spread, sizeof spread);
+}
+
+template <int times, int... k>
+void SpreadAll(FourPixels four, std::uint32_t* out, std::integer_sequence<int, k...>) {
+  (Store<times, k>(four, out), ...);
+}
+
+// Source pixels first to last of a row, widened by fours, each `times`
+// times over into the window columns they own.
 template <int times>
 void Repeat(const std::uint32_t* source, std::uint32_t* out, int first, int last) {
-  int x = first;
-  for (; x <= last && x % times != 0; ++x) *out++ = source[x / times];
-  for (; x + times - 1 <= last; x += times) {
-    const std::uint32_t pixel = source[x / times];
-    for (int i = 0; i < times; ++i) *out++ = pixel;
+  for (int x = first - first % 4; x <= last; x += 4) {
+    FourPixels four;
+    std::memcpy(&four, source + x, sizeof four);
+    SpreadAll<times>(four, out + x * times, std::make_integer_sequence<int, times>());
   }
-  for (; x <= last; ++x) *out++ = source[x / times];
 }
 
 }  // namespace
@@ -86,130 +109,152 @@ void PictureScaler::Resize(int window_width, int window_height) {
   layout_ = LayOutPicture(window_width, window_height);
   columns_ = AxisTaps(pc::kScreenWidth, layout_.prescale_width, layout_.picture.width);
   rows_ = AxisTaps(pc::kScreenHeight, layout_.prescale_height, layout_.picture.height);
+  row_.assign(columns_.size(), 0);
   column_sources_.clear();
   blended_columns_.clear();
   for (std::size_t x = 0; x < columns_.size(); ++x) {
     column_sources_.push_back(static_cast<std::uint16_t>(columns_[x].first));
     if (columns_[x].weight != 0) blended_columns_.push_back(static_cast<int>(x));
   }
+  // Taps only ever go right, so these are found in one pass each way.
+  int column = 0;
+  for (int x = 0; x < pc::kScreenWidth; ++x) {
+    while (columns_[static_cast<std::size_t>(column)].second < x) ++column;
+    first_column_reaching_[static_cast<std::size_t>(x)] = column;
+  }
+  column = static_cast<int>(columns_.size()) - 1;
+  for (int x = pc::kScreenWidth - 1; x >= 0; --x) {
+    while (columns_[static_cast<std::size_t>(column)].first > x) --column;
+    last_column_reaching_[static_cast<std::size_t>(x)] = column;
+  }
   const bool whole = layout_.picture.width == layout_.prescale_width;
   whole_factor_ = whole ? layout_.picture.width / pc::kScreenWidth : 0;
   whole_ = true;
 }
 
-// Takes the frame's colours into shown_; false if none changed, else the
-// source box around those that did.
-bool PictureScaler::TakeColours(const pc::FrameBuffer& frame, const Colours& colours, Rect& changed) {
+// Takes the frame's colours into shown_, and in changed_ the span of each
+// source row that changed (all of it for a whole redraw); false if none did.
+bool PictureScaler::TakeColours(const pc::FrameBuffer& frame, const Colours& colours) {
   const bool same_colours = !whole_ && colours == colours_;
   colours_ = colours;
-  int left = pc::kScreenWidth;
-  int right = -1;
-  int top = pc::kScreenHeight;
-  int bottom = -1;
+  bool any = false;
   for (int y = 0; y < pc::kScreenHeight; ++y) {
     const std::size_t row = static_cast<std::size_t>(y * pc::kScreenWidth);
-    // With the colours as they were, a row of the same indices is the same.
-    if (same_colours && std::memcmp(&frame[row], &frame_[row], pc::kScreenWidth) == 0) continue;
+    const std::uint8_t* indices = &frame[row];
     std::uint32_t* shown = &shown_[row];
-    std::array<std::uint32_t, pc::kScreenWidth> converted;
-    for (int x = 0; x < pc::kScreenWidth; ++x) converted[static_cast<std::size_t>(x)] = colours[frame[row + static_cast<std::size_t>(x)]];
-    if (std::memcmp(converted.data(), shown, sizeof converted) == 0) continue;
-    int row_left = 0;
-    while (converted[static_cast<std::size_t>(row_left)] == shown[row_left]) ++row_left;
-    int row_right = pc::kScreenWidth - 1;
-    while (converted[static_cast<std::size_t>(row_right)] == shown[row_right]) --row_right;
-    std::memcpy(shown, converted.data(), sizeof converted);
-    left = std::min(left, row_left);
-    right = std::max(right, row_right);
-    top = std::min(top, y);
-    bottom = y;
+    int first = 0;
+    int last = pc::kScreenWidth - 1;
+    if (same_colours) {
+      // With the colours as they were, a pixel of the same index is the same.
+      const std::uint8_t* before = &frame_[row];
+      if (std::memcmp(indices, before, pc::kScreenWidth) == 0) {
+        changed_[static_cast<std::size_t>(y)] = {};
+        continue;
+      }
+      while (indices[first] == before[first]) ++first;
+      while (indices[last] == before[last]) --last;
+      for (int x = first; x <= last; ++x) shown[x] = colours[indices[x]];
+    } else {
+      std::array<std::uint32_t, pc::kScreenWidth> converted;
+      for (std::size_t x = 0; x < converted.size(); ++x) converted[x] = colours[indices[x]];
+      if (!whole_) {
+        if (std::memcmp(converted.data(), shown, sizeof converted) == 0) {
+          changed_[static_cast<std::size_t>(y)] = {};
+          continue;
+        }
+        while (converted[static_cast<std::size_t>(first)] == shown[first]) ++first;
+        while (converted[static_cast<std::size_t>(last)] == shown[last]) --last;
+      }
+      std::memcpy(shown, converted.data(), sizeof converted);
+    }
+    changed_[static_cast<std::size_t>(y)] = {first, last};
+    any = true;
   }
   frame_ = frame;
-  changed = {left, top, right - left + 1, bottom - top + 1};
-  return bottom >= 0;
+  return any;
 }
 
 Rect PictureScaler::Draw(const pc::FrameBuffer& frame, const Colours& colours, std::uint32_t black,
                          std::uint32_t* pixels, int pitch) {
   if (window_width_ <= 0 || window_height_ <= 0) return {};
-  const Rect& picture = layout_.picture;
-  Rect source;
-  if (whole_) {
-    TakeColours(frame, colours, source);
-    whole_ = false;
+  const bool whole = whole_;
+  const bool any = TakeColours(frame, colours);
+  whole_ = false;
+  if (whole) {
     for (int y = 0; y < window_height_; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) + y * pitch);
       std::fill(row, row + window_width_, black);
     }
-    DrawRows(0, picture.width - 1, 0, pc::kScreenHeight - 1, pixels, pitch);
+    DrawRows(pixels, pitch);
     return {0, 0, window_width_, window_height_};
   }
-  if (!TakeColours(frame, colours, source)) return {};
-  const int right = source.x + source.width - 1;
-  const int bottom = source.y + source.height - 1;
-  // The window columns and rows whose taps reach the changed source pixels.
-  int first_column = 0;
-  while (columns_[static_cast<std::size_t>(first_column)].second < source.x) ++first_column;
-  int last_column = picture.width - 1;
-  while (columns_[static_cast<std::size_t>(last_column)].first > right) --last_column;
-  int first_row = 0;
-  while (rows_[static_cast<std::size_t>(first_row)].second < source.y) ++first_row;
-  int last_row = picture.height - 1;
-  while (rows_[static_cast<std::size_t>(last_row)].first > bottom) --last_row;
-  DrawRows(first_column, last_column, source.y, bottom, pixels, pitch);
-  return {picture.x + first_column, picture.y + first_row, last_column - first_column + 1, last_row - first_row + 1};
+  return any ? DrawRows(pixels, pitch) : Rect{};
 }
 
-// Draws the window rows whose taps reach source rows first_source_row to
-// last_source_row, in the columns given (of the picture).
-void PictureScaler::DrawRows(int first_column, int last_column, int first_source_row, int last_source_row,
-                             std::uint32_t* pixels, int pitch) {
+// Draws, of every window row whose taps reach a changed source row, the
+// columns that reach its changes; returns the box around them. Each
+// distinct row is made whole once in row_, which stays in the cache, and
+// copied from there.
+Rect PictureScaler::DrawRows(std::uint32_t* pixels, int pitch) {
   const Rect& picture = layout_.picture;
-  const int source_left = columns_[static_cast<std::size_t>(first_column)].first;
-  const int source_right = columns_[static_cast<std::size_t>(last_column)].second;
-  const std::size_t bytes = static_cast<std::size_t>(last_column - first_column + 1) * sizeof(std::uint32_t);
-  const std::uint32_t* above = nullptr;
+  int left = picture.width;
+  int right = -1;
+  int top = picture.height;
+  int bottom = -1;
+  Tap made{-1, -1, 0};
   for (int y = 0; y < picture.height; ++y) {
     const Tap& tap = rows_[static_cast<std::size_t>(y)];
-    if (tap.second < first_source_row || tap.first > last_source_row) {
-      above = nullptr;
-      continue;
+    const Span& upper = changed_[static_cast<std::size_t>(tap.first)];
+    const Span& lower = changed_[static_cast<std::size_t>(tap.second)];
+    const int first = std::min(upper.first, lower.first);
+    const int last = std::max(upper.last, lower.last);
+    if (last < first) continue;
+    const int first_column = first_column_reaching_[static_cast<std::size_t>(first)];
+    const int last_column = last_column_reaching_[static_cast<std::size_t>(last)];
+    // One tap always has the same span, so a row made for it still holds.
+    if (tap != made) {
+      const std::uint32_t* source = &shown_[static_cast<std::size_t>(tap.first * pc::kScreenWidth)];
+      if (tap.weight != 0) {
+        const std::uint32_t* below = &shown_[static_cast<std::size_t>(tap.second * pc::kScreenWidth)];
+        // Padded to whole fours for the widening.
+        const int from = columns_[static_cast<std::size_t>(first_column)].first / 4 * 4;
+        const int to = columns_[static_cast<std::size_t>(last_column)].second / 4 * 4 + 4;
+        BlendRows(source + from, below + from, tap.weight, blended_.data() + from, to - from);
+        source = blended_.data();
+      }
+      Widen(source, row_.data(), first_column, last_column);
+      made = tap;
     }
     auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) + (picture.y + y) * pitch) +
                 picture.x + first_column;
-    if (above != nullptr && tap == rows_[static_cast<std::size_t>(y - 1)]) {
-      std::memcpy(out, above, bytes);
-      above = out;
-      continue;
-    }
-    const std::uint32_t* source = &shown_[static_cast<std::size_t>(tap.first * pc::kScreenWidth)];
-    if (tap.weight != 0) {
-      const std::uint32_t* below = &shown_[static_cast<std::size_t>(tap.second * pc::kScreenWidth)];
-      BlendRows(source + source_left, below + source_left, tap.weight, blended_.data() + source_left,
-                source_right - source_left + 1);
-      source = blended_.data();
-    }
-    Widen(source, out, first_column, last_column);
-    above = out;
+    std::memcpy(out, row_.data() + first_column,
+                static_cast<std::size_t>(last_column - first_column + 1) * sizeof *out);
+    left = std::min(left, first_column);
+    right = std::max(right, last_column);
+    top = std::min(top, y);
+    bottom = y;
   }
+  return {picture.x + left, picture.y + top, right - left + 1, bottom - top + 1};
 }
 
-// One source row into the window's columns first to last: each column its
+// Of one source row, the picture's columns first to last: each column its
 // source pixel, then the few that straddle two blended.
 void PictureScaler::Widen(const std::uint32_t* source, std::uint32_t* out, int first_column, int last_column) const {
+  const int first = columns_[static_cast<std::size_t>(first_column)].first;
+  const int last = columns_[static_cast<std::size_t>(last_column)].second;
   switch (whole_factor_) {
-    case 1: Repeat<1>(source, out, first_column, last_column); return;
-    case 2: Repeat<2>(source, out, first_column, last_column); return;
-    case 3: Repeat<3>(source, out, first_column, last_column); return;
-    case 4: Repeat<4>(source, out, first_column, last_column); return;
-    case 5: Repeat<5>(source, out, first_column, last_column); return;
+    case 1: std::memcpy(out + first, source + first, static_cast<std::size_t>(last - first + 1) * sizeof *out); return;
+    case 2: Repeat<2>(source, out, first, last); return;
+    case 3: Repeat<3>(source, out, first, last); return;
+    case 4: Repeat<4>(source, out, first, last); return;
+    case 5: Repeat<5>(source, out, first, last); return;
     default: break;
   }
-  for (int x = first_column; x <= last_column; ++x) out[x - first_column] = source[column_sources_[static_cast<std::size_t>(x)]];
+  for (int x = first_column; x <= last_column; ++x) out[x] = source[column_sources_[static_cast<std::size_t>(x)]];
   auto blended = std::lower_bound(blended_columns_.begin(), blended_columns_.end(), first_column);
   for (; blended != blended_columns_.end() && *blended <= last_column; ++blended) {
     const Tap& column = columns_[static_cast<std::size_t>(*blended)];
-    out[*blended - first_column] = BlendPixels(source[column.first], source[column.second], column.weight);
+    out[*blended] = BlendPixels(source[column.first], source[column.second], column.weight);
   }
 }
 

@@ -8,9 +8,9 @@
 // pixels, for renderers that would do it on the processor anyway. Seen
 // from the source, the two passes collapse into one: each window column
 // and row shows one source pixel, or a blend of two where the linear pass
-// straddles a source boundary. Rows whose taps equal the row above are
-// copied, and only the part of the window that a changed source pixel
-// reaches is drawn again.
+// straddles a source boundary. Each distinct window row is made once and
+// copied to the rows that show it, and of each row only the columns that
+// a changed source pixel reaches are drawn again.
 #pragma once
 
 #include <array>
@@ -69,9 +69,14 @@ class PictureScaler {
             int pitch);
 
  private:
-  bool TakeColours(const pc::FrameBuffer& frame, const Colours& colours, Rect& changed);
-  void DrawRows(int first_column, int last_column, int first_source_row, int last_source_row,
-                std::uint32_t* pixels, int pitch);
+  // Source columns first to last; none where last < first.
+  struct Span {
+    int first = pc::kScreenWidth;
+    int last = -1;
+  };
+
+  bool TakeColours(const pc::FrameBuffer& frame, const Colours& colours);
+  Rect DrawRows(std::uint32_t* pixels, int pitch);
   void Widen(const std::uint32_t* source, std::uint32_t* out, int first_column, int last_column) const;
 
   int window_width_ = 0;
@@ -81,11 +86,15 @@ class PictureScaler {
   std::vector<Tap> rows_;
   std::vector<std::uint16_t> column_sources_;  // columns_[x].first
   std::vector<int> blended_columns_;           // the columns with a weight, in order
+  std::array<int, pc::kScreenWidth> first_column_reaching_{};  // by source column: the window columns
+  std::array<int, pc::kScreenWidth> last_column_reaching_{};   // whose taps reach it
   int whole_factor_ = 0;                       // the columns' whole factor, where they are one
   pc::FrameBuffer frame_{};                    // the source as last drawn
   Colours colours_{};
   std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(pc::kFrameBytes);  // the source's colours
+  std::array<Span, pc::kScreenHeight> changed_{};  // by source row: what the last frame changed
   std::vector<std::uint32_t> blended_ = std::vector<std::uint32_t>(pc::kScreenWidth);
+  std::vector<std::uint32_t> row_;             // one window row of the picture
   bool whole_ = true;
 };
 

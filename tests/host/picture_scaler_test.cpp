@@ -124,6 +124,13 @@ TEST(PictureScaler, AnIncrementalRedrawEqualsAWholeOneAndTouchesOnlyItsRectangle
        },
        true},
       {"one corner pixel", [](Source& s) { s.frame[0] ^= 1; }, true},
+      {"boxes in two corners, rows apart", [](Source& s) {
+         for (int y = 0; y < 3; ++y)
+           for (int x = 310; x < 320; ++x) s.frame[static_cast<std::size_t>(y * 320 + x)] ^= 0x0F;
+         for (int y = 150; y < 200; ++y)
+           for (int x = 0; x < 4; ++x) s.frame[static_cast<std::size_t>(y * 320 + x)] ^= 0xF0;
+       },
+       false},
       {"the DAC alone", [](Source& s) { s.dac[3 * s.frame[1234] + 1] ^= 0x21; }, false},
       {"nothing", [](Source&) {}, true},
   };
