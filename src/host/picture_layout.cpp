@@ -81,13 +81,16 @@ std::vector<Tap> AxisTaps(int source, int prescaled, int shown) {
 }
 
 std::uint32_t BlendPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    const std::uint32_t from = (a >> shift) & 0xFF;
-    const std::uint32_t to = (b >> shift) & 0xFF;
-    out |= ((from * (65536 - weight) + to * weight + 32768) >> 16) << shift;
-  }
-  return out;
+  // Two channels at a time, 32 bits apart, where no product reaches the next.
+  const std::uint64_t keep = 65536 - weight;
+  const auto mix = [&](std::uint32_t from, std::uint32_t to) {
+    const auto spread = [](std::uint32_t pixel) {
+      return (std::uint64_t{pixel} & 0xFF) | ((std::uint64_t{pixel} & 0xFF0000) << 16);
+    };
+    const std::uint64_t both = ((spread(from) * keep + spread(to) * weight + 0x0000800000008000) >> 16) & 0xFF000000FF;
+    return static_cast<std::uint32_t>(both | (both >> 16)) & 0x00FF00FF;
+  };
+  return mix(a, b) | (mix(a >> 8, b >> 8) << 8);
 }
 
 void BlendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, std::uint32_t* out, int count) {
@@ -144,6 +147,9 @@ bool PictureScaler::TakeColours(const pc::FrameBuffer& frame, const Colours& col
     std::uint32_t* shown = &shown_[row];
     int first = 0;
     int last = pc::kScreenWidth - 1;
+    // Colours go through a row of our own, which the compiler knows no
+    // store to shown_ can change.
+    std::array<std::uint32_t, pc::kScreenWidth> converted;
     if (same_colours) {
       // With the colours as they were, a pixel of the same index is the same.
       const std::uint8_t* before = &frame_[row];
@@ -153,9 +159,9 @@ bool PictureScaler::TakeColours(const pc::FrameBuffer& frame, const Colours& col
       }
       while (indices[first] == before[first]) ++first;
       while (indices[last] == before[last]) --last;
-      for (int x = first; x <= last; ++x) shown[x] = colours[indices[x]];
+      for (int x = first; x <= last; ++x) converted[static_cast<std::size_t>(x)] = colours[indices[x]];
+      std::memcpy(shown + first, converted.data() + first, static_cast<std::size_t>(last - first + 1) * sizeof *shown);
     } else {
-      std::array<std::uint32_t, pc::kScreenWidth> converted;
       for (std::size_t x = 0; x < converted.size(); ++x) converted[x] = colours[indices[x]];
       if (!whole_) {
         if (std::memcmp(converted.data(), shown, sizeof converted) == 0) {
