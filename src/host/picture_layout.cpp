@@ -41,6 +41,21 @@ void Repeat(const std::uint32_t* source, std::uint32_t* out, int first, int last
   }
 }
 
+// Narrows first and last to the first and last bytes where the rows of
+// indices differ, which they do somewhere; eight bytes at a time from
+// either end, then byte by byte.
+void FindChange(const std::uint8_t* now, const std::uint8_t* before, int& first, int& last) {
+  const auto eight = [](const std::uint8_t* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  while (first + 8 <= last && eight(now + first) == eight(before + first)) first += 8;
+  while (now[first] == before[first]) ++first;
+  while (last - 8 >= first && eight(now + last - 7) == eight(before + last - 7)) last -= 8;
+  while (now[last] == before[last]) --last;
+}
+
 }  // namespace
 
 PictureLayout LayOutPicture(int window_width, int window_height) {
@@ -157,8 +172,7 @@ bool PictureScaler::TakeColours(const pc::FrameBuffer& frame, const Colours& col
         changed_[static_cast<std::size_t>(y)] = {};
         continue;
       }
-      while (indices[first] == before[first]) ++first;
-      while (indices[last] == before[last]) --last;
+      FindChange(indices, before, first, last);
       for (int x = first; x <= last; ++x) converted[static_cast<std::size_t>(x)] = colours[indices[x]];
       std::memcpy(shown + first, converted.data() + first, static_cast<std::size_t>(last - first + 1) * sizeof *shown);
     } else {
