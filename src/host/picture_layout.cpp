@@ -127,12 +127,12 @@ void PictureScaler::Resize(int window_width, int window_height) {
   layout_ = LayOutPicture(window_width, window_height);
   columns_ = AxisTaps(pc::kScreenWidth, layout_.prescale_width, layout_.picture.width);
   rows_ = AxisTaps(pc::kScreenHeight, layout_.prescale_height, layout_.picture.height);
-  row_.assign(columns_.size(), 0);
-  column_sources_.clear();
-  blended_columns_.clear();
-  for (std::size_t x = 0; x < columns_.size(); ++x) {
-    column_sources_.push_back(static_cast<std::uint16_t>(columns_[x].first));
-    if (columns_[x].weight != 0) blended_columns_.push_back(static_cast<int>(x));
+  row_.assign(columns_.size() + 4, 0);  // room for a run's last four
+  runs_.fill({});
+  for (int x = static_cast<int>(columns_.size()) - 1; x >= 0; --x) {
+    Run& run = runs_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(x)].first)];
+    run.first_column = x;
+    ++(columns_[static_cast<std::size_t>(x)].weight == 0 ? run.plain : run.blended);
   }
   // Taps only ever go right, so these are found in one pass each way.
   int column = 0;
@@ -257,8 +257,9 @@ Rect PictureScaler::DrawRows(std::uint32_t* pixels, int pitch) {
   return {picture.x + left, picture.y + top, right - left + 1, bottom - top + 1};
 }
 
-// Of one source row, the picture's columns first to last: each column its
-// source pixel, then the few that straddle two blended.
+// Of one source row, the picture's columns first to last (and maybe a few
+// around them): each source pixel's run of columns, then the columns that
+// blend it with the next.
 void PictureScaler::Widen(const std::uint32_t* source, std::uint32_t* out, int first_column, int last_column) const {
   const int first = columns_[static_cast<std::size_t>(first_column)].first;
   const int last = columns_[static_cast<std::size_t>(last_column)].second;
@@ -270,11 +271,17 @@ void PictureScaler::Widen(const std::uint32_t* source, std::uint32_t* out, int f
     case 5: Repeat<5>(source, out, first, last); return;
     default: break;
   }
-  for (int x = first_column; x <= last_column; ++x) out[x] = source[column_sources_[static_cast<std::size_t>(x)]];
-  auto blended = std::lower_bound(blended_columns_.begin(), blended_columns_.end(), first_column);
-  for (; blended != blended_columns_.end() && *blended <= last_column; ++blended) {
-    const Tap& column = columns_[static_cast<std::size_t>(*blended)];
-    out[*blended] = BlendPixels(source[column.first], source[column.second], column.weight);
+  for (int x = first; x <= last; ++x) {
+    const Run& run = runs_[static_cast<std::size_t>(x)];
+    const std::uint32_t pixel = source[x];
+    const FourPixels four = {pixel, pixel, pixel, pixel};
+    std::uint32_t* at = out + run.first_column;
+    // By fours, past the run's end into columns written after it.
+    for (int i = 0; i < run.plain; i += 4) std::memcpy(at + i, &four, sizeof four);
+    for (int i = run.plain; i < run.plain + run.blended; ++i) {
+      const Tap& column = columns_[static_cast<std::size_t>(run.first_column + i)];
+      at[i] = BlendPixels(pixel, source[column.second], column.weight);
+    }
   }
 }
 

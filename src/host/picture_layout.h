@@ -84,8 +84,14 @@ class PictureScaler {
   PictureLayout layout_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  std::vector<std::uint16_t> column_sources_;  // columns_[x].first
-  std::vector<int> blended_columns_;           // the columns with a weight, in order
+  // The window columns whose taps start at one source pixel: first those
+  // that show it alone, then those that blend it with the next.
+  struct Run {
+    int first_column = 0;
+    int plain = 0;
+    int blended = 0;
+  };
+  std::array<Run, pc::kScreenWidth> runs_{};
   std::array<int, pc::kScreenWidth> first_column_reaching_{};  // by source column: the window columns
   std::array<int, pc::kScreenWidth> last_column_reaching_{};   // whose taps reach it
   int whole_factor_ = 0;                       // the columns' whole factor, where they are one
