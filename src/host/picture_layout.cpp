@@ -4,24 +4,18 @@
 #include <cstring>
 #include <utility>
 
-
 namespace host {
 namespace {
 
 // Four 32-bit pixels, for the compiler to move and shuffle as one.
 using FourPixels = std::uint32_t __attribute__((vector_size(16)));
 
-// The k-th four of the pixels that four source pixels become, each `times`
-// times over.
-template <int times, int k>
-FourPixels Spread(FourPixels four) {
-  return __builtin_shufflevector(four, four, (4 * k) / times, (4 * k + 1) / times, (4 * k + 2) / times,
-                                 (4 * k + 3) / times);
-}
-
+// Stores the k-th four of the pixels that four source pixels become, each
+// `times` times over.
 template <int times, int k>
 void Store(FourPixels four, std::uint32_t* out) {
-  const FourPixels spread = Spread<times, k>(four);
+  const FourPixels spread = __builtin_shufflevector(four, four, (4 * k) / times, (4 * k + 1) / times,
+                                                    (4 * k + 2) / times, (4 * k + 3) / times);
   std::memcpy(out + 4 * k, &spread, sizeof spread);
 }
 
@@ -41,18 +35,16 @@ void Repeat(const std::uint32_t* source, std::uint32_t* out, int first, int last
   }
 }
 
-// Narrows first and last to the first and last bytes where the rows of
-// indices differ, which they do somewhere; eight bytes at a time from
-// either end, then byte by byte.
-void FindChange(const std::uint8_t* now, const std::uint8_t* before, int& first, int& last) {
-  const auto eight = [](const std::uint8_t* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-  };
-  while (first + 8 <= last && eight(now + first) == eight(before + first)) first += 8;
+// Narrows first and last to the first and last places where two rows
+// differ, which they do somewhere between them; eight bytes at a time from
+// either end, then one by one.
+template <typename Value>
+void FindChange(const Value* now, const Value* before, int& first, int& last) {
+  constexpr int kStep = 8 / sizeof(Value);
+  const auto same = [&](int at) { return std::memcmp(now + at, before + at, 8) == 0; };
+  while (first + kStep <= last && same(first)) first += kStep;
   while (now[first] == before[first]) ++first;
-  while (last - 8 >= first && eight(now + last - 7) == eight(before + last - 7)) last -= 8;
+  while (last - kStep >= first && same(last - kStep + 1)) last -= kStep;
   while (now[last] == before[last]) --last;
 }
 
@@ -182,8 +174,7 @@ bool PictureScaler::TakeColours(const pc::FrameBuffer& frame, const Colours& col
           changed_[static_cast<std::size_t>(y)] = {};
           continue;
         }
-        while (converted[static_cast<std::size_t>(first)] == shown[first]) ++first;
-        while (converted[static_cast<std::size_t>(last)] == shown[last]) --last;
+        FindChange(converted.data(), static_cast<const std::uint32_t*>(shown), first, last);
       }
       std::memcpy(shown, converted.data(), sizeof converted);
     }
@@ -213,8 +204,8 @@ Rect PictureScaler::Draw(const pc::FrameBuffer& frame, const Colours& colours, s
 
 // Draws, of every window row whose taps reach a changed source row, the
 // columns that reach its changes; returns the box around them. Each
-// distinct row is made whole once in row_, which stays in the cache, and
-// copied from there.
+// distinct row is made once in row_, which stays in the cache, and copied
+// from there.
 Rect PictureScaler::DrawRows(std::uint32_t* pixels, int pitch) {
   const Rect& picture = layout_.picture;
   int left = picture.width;

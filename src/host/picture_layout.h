@@ -74,6 +74,13 @@ class PictureScaler {
     int first = pc::kScreenWidth;
     int last = -1;
   };
+  // The window columns whose taps start at one source pixel: first those
+  // that show it alone, then those that blend it with the next.
+  struct Run {
+    int first_column = 0;
+    int plain = 0;
+    int blended = 0;
+  };
 
   bool TakeColours(const pc::FrameBuffer& frame, const Colours& colours);
   Rect DrawRows(std::uint32_t* pixels, int pitch);
@@ -84,23 +91,16 @@ class PictureScaler {
   PictureLayout layout_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  // The window columns whose taps start at one source pixel: first those
-  // that show it alone, then those that blend it with the next.
-  struct Run {
-    int first_column = 0;
-    int plain = 0;
-    int blended = 0;
-  };
   std::array<Run, pc::kScreenWidth> runs_{};
   std::array<int, pc::kScreenWidth> first_column_reaching_{};  // by source column: the window columns
   std::array<int, pc::kScreenWidth> last_column_reaching_{};   // whose taps reach it
-  int whole_factor_ = 0;                       // the columns' whole factor, where they are one
-  pc::FrameBuffer frame_{};                    // the source as last drawn
+  int whole_factor_ = 0;     // the columns' whole factor, where they are one
+  pc::FrameBuffer frame_{};  // the source as last drawn
   Colours colours_{};
   std::vector<std::uint32_t> shown_ = std::vector<std::uint32_t>(pc::kFrameBytes);  // the source's colours
   std::array<Span, pc::kScreenHeight> changed_{};  // by source row: what the last frame changed
   std::vector<std::uint32_t> blended_ = std::vector<std::uint32_t>(pc::kScreenWidth);
-  std::vector<std::uint32_t> row_;             // one window row of the picture
+  std::vector<std::uint32_t> row_;  // one window row of the picture
   bool whole_ = true;
 };
 
