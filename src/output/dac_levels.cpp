@@ -28,10 +28,11 @@ std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int
 }
 
 std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
+  const auto colours = DacToArgb(dac);
   std::vector<std::uint8_t> rgb(frame.size() * 3);
-  for (std::size_t i = 0; i < frame.size(); ++i) {
-    const std::size_t entry = frame[i] * 3u;
-    for (std::size_t c = 0; c < 3; ++c) rgb[i * 3 + c] = DacTo8Bit(dac[entry + c]);
+  std::uint8_t* out = rgb.data();
+  for (const std::uint8_t index : frame) {
+    for (const int shift : {16, 8, 0}) *out++ = static_cast<std::uint8_t>(colours[index] >> shift);
   }
   return rgb;
 }
