@@ -1,12 +1,17 @@
 # corvaxil_embed(<library> <symbol> <file> [<symbol> <file> ...])
 # Builds a static library holding each file as a read-only byte array with
 # the symbols corvaxil_<symbol> and corvaxil_<symbol>_end. Each file gets a
-# section of its own and sized symbols, the form both the ELF and the
-# WebAssembly assemblers take; only the section's flags differ.
+# section of its own; ELF and WebAssembly objects also get sized symbols,
+# and the two differ only in the section's flags. PE/COFF (Windows) takes
+# neither sizes nor ELF's flags: its sections are read-only data ("dr").
 function(corvaxil_embed library)
+  set(size "\t.size @start@, @end@ - @start@\n\t.size @end@, 0\n")
+  set(tail "")
   if(EMSCRIPTEN)
     set(flags "\"\",@")
-    set(tail "")
+  elseif(WIN32)
+    set(flags "\"dr\"")
+    set(size "")
   else()
     set(flags "\"a\",@progbits")
     set(tail "\t.section .note.GNU-stack,\"\",@progbits\n")
@@ -20,10 +25,11 @@ function(corvaxil_embed library)
     set(path "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
     set(start "corvaxil_${symbol}")
     set(end "corvaxil_${symbol}_end")
+    string(REPLACE "@start@" "${start}" sizes "${size}")
+    string(REPLACE "@end@" "${end}" sizes "${sizes}")
     string(APPEND text
       "\t.section .rodata.${start},${flags}\n\t.global ${start}\n\t.global ${end}\n\t.p2align 4\n"
-      "${start}:\n\t.incbin \"${path}\"\n${end}:\n"
-      "\t.size ${start}, ${end} - ${start}\n\t.size ${end}, 0\n")
+      "${start}:\n\t.incbin \"${path}\"\n${end}:\n${sizes}")
     list(APPEND depends "${path}")
   endwhile()
   string(APPEND text "${tail}")

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "output/output_file.h"
-#include "support/process.h"
+#include "support/scratch.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "output/recorder.h"
-#include "support/process.h"
+#include "support/scratch.h"
 
 namespace {
 

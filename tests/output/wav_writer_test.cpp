@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "output/wav_writer.h"
-#include "support/process.h"
+#include "support/scratch.h"
 
 namespace {
 

@@ -7,14 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -144,15 +141,6 @@ Finished RunToEnd(const std::string& program, const std::vector<std::string>& ar
   return child.Wait();
 }
 
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 VirtualDisplay::VirtualDisplay(int width, int height) {
   if (!IsOnPath("Xvfb")) return;
   int number[2];
@@ -191,31 +179,8 @@ void VirtualDisplay::Kill() {
   pid_ = -1;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool IsOnPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-ScratchFolder::ScratchFolder() {
-  path_ = "/tmp/corvaxil-test-XXXXXX";
-  if (mkdtemp(path_.data()) == nullptr) path_.clear();
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (!path_.empty()) std::filesystem::remove_all(path_);
-}
-
-std::vector<std::string> ScratchFolder::Names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::vector<TraceLine> TraceLines(const std::string& trace, std::string_view kind) {

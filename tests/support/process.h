@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace host_tests {
 
 inline const std::string kProgram = std::string(CORVAXIL_BINARY_DIR) + "/src/corvaxil";
@@ -55,9 +57,6 @@ class Child {
 
 Finished RunToEnd(const std::string& program, const std::vector<std::string>& args);
 
-// Polls until ready() or the time is up; true if it became ready.
-bool WaitUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
-
 // A private X server; ok() false if Xvfb is not installed or did not start.
 class VirtualDisplay {
  public:
@@ -72,21 +71,7 @@ class VirtualDisplay {
   std::string name_;
 };
 
-std::string ReadFile(const std::string& path);
 bool IsOnPath(const std::string& tool);
-// A fresh, empty folder for one test, removed with what it holds.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> Names() const;  // sorted
- private:
-  std::string path_;
-};
 // One line of the trace.
 struct TraceLine {
   std::uint64_t tick = 0;
