@@ -1,30 +1,28 @@
 #include "output/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "output/file_system.h"
 
 namespace output {
 namespace {
 
+namespace fs = file_system;
+
 constexpr std::string_view kTemporaryMark = ".partXXXXXX";
-constexpr std::size_t kNameMax = NAME_MAX;
 
 struct Place {
-  std::string folder;  // with its trailing slash; empty for the working folder
+  std::string folder;  // with its trailing separator; empty for the working folder
   std::string name;
 };
 
 Place PlaceOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+  const std::size_t separator = path.find_last_of(fs::kSeparators);
+  if (separator == std::string::npos) return {"", path};
+  return {path.substr(0, separator + 1), path.substr(separator + 1)};
 }
 
 // The extension of a file name, dot included; empty if none.
@@ -34,151 +32,128 @@ std::string ExtensionOf(const std::string& name) {
   return name.substr(dot);
 }
 
-bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Standard output or error, when the target is the file behind it.
-int StandardStreamBehind(const struct stat& target) {
-  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-    struct stat open_file {};
-    if (fstat(fd, &open_file) == 0 && SameInode(open_file, target)) return fd;
-  }
-  return -1;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 OutputFile::OutputFile(std::string path, bool keep_extension) : path_(std::move(path)) {
-  int fd = Open(keep_extension);
-  // Standard streams stay free for what they are: a descriptor below 3 is
-  // only ever free when one of them was closed at start.
-  if (fd >= 0 && fd <= STDERR_FILENO) {
-    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    fd = moved < 0 ? Fail(errno) : moved;
+  const fs::Target target = fs::LookAt(path_);
+  std::string why = target.problem;
+  if (why.empty()) {
+    switch (target.kind) {
+      case fs::Kind::kFolder:
+        why = "it is a folder";
+        break;
+      case fs::Kind::kOther:
+        why = "it is neither a file nor a device";
+        break;
+      case fs::Kind::kStandardStream:
+      case fs::Kind::kStream:
+        stream_ = true;
+        temporary_ = path_;
+        file_ = fs::OpenStream(path_, target, why);
+        break;
+      case fs::Kind::kMissing:
+      case fs::Kind::kFile:
+        mode_ = target.mode;
+        file_ = OpenTemporary(keep_extension, why);
+        break;
+    }
   }
-  if (fd >= 0) file_ = fdopen(fd, "wb");
-  if (fd >= 0 && file_ == nullptr) close(fd);
   if (file_ == nullptr) {
-    Fail(errno);
-    if (!stream_ && !temporary_.empty()) unlink(temporary_.c_str());
+    Fail(why.empty() ? std::strerror(errno) : why);
     temporary_.clear();
   }
 }
 
-int OutputFile::Open(bool keep_extension) {
-  struct stat target {};
-  const bool exists = stat(path_.c_str(), &target) == 0;
-  if (!exists && errno != ENOENT) return Fail(errno);
-  if (!exists) {
-    mode_ = NewFileMode();
-  } else if (S_ISDIR(target.st_mode)) {
-    return Fail("it is a folder");
-  } else if (const int standard = StandardStreamBehind(target); standard >= 0) {
-    stream_ = true;
-    temporary_ = path_;
-    return fcntl(standard, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  } else if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) {
-    stream_ = true;
-    temporary_ = path_;
-    return open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  } else if (S_ISREG(target.st_mode)) {
-    mode_ = target.st_mode & 07777;
-  } else {
-    return Fail("it is neither a file nor a device");
-  }
+std::FILE* OutputFile::OpenTemporary(bool keep_extension, std::string& problem) {
   const Place place = PlaceOf(path_);
-  if (place.name.size() > kNameMax) return Fail(ENAMETOOLONG);
+  if (place.name.size() > fs::kNameMax) {
+    problem = std::strerror(ENAMETOOLONG);
+    return nullptr;
+  }
   // The temporary name is cut short where the mark would make it too long.
   const std::string suffix = keep_extension ? ExtensionOf(place.name) : std::string();
   std::string stem = place.name.substr(0, place.name.size() - suffix.size());
-  stem.resize(std::min(stem.size(), kNameMax - kTemporaryMark.size() - suffix.size()));
+  stem.resize(std::min(stem.size(), fs::kNameMax - kTemporaryMark.size() - suffix.size()));
   std::string temporary = place.folder + stem + std::string(kTemporaryMark) + suffix;
-  const int fd = mkostemps(temporary.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd >= 0) temporary_ = std::move(temporary);
-  return fd;
+  std::FILE* file = fs::CreateTemporary(temporary, suffix.size(), keep_extension, problem);
+  if (file != nullptr) temporary_ = std::move(temporary);
+  return file;
 }
 
 OutputFile::~OutputFile() {
   const int saved = errno;
-  if (file_ != nullptr) std::fclose(file_);
-  if (!stream_ && !committed_ && !temporary_.empty()) unlink(temporary_.c_str());
+  if (stream_) {
+    if (file_ != nullptr) std::fclose(file_);
+  } else if (!committed_ && !temporary_.empty()) {
+    fs::Discard(file_, temporary_);
+  }
   errno = saved;
 }
 
-int OutputFile::Fail(int error) { return Fail(std::strerror(error)); }
-
-int OutputFile::Fail(const std::string& why) {
+void OutputFile::Fail(const std::string& why) {
   if (problem_.empty()) problem_ = why;
-  return -1;
-}
-
-int OutputFile::descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
-
-void OutputFile::LineBuffered() {
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOLBF, BUFSIZ);
 }
 
 bool OutputFile::Write(const void* data, std::size_t size) {
   if (!ok()) return false;
-  if (std::fwrite(data, 1, size, file_) == size) return true;
-  Fail(errno);
-  return false;
+  if (std::fwrite(data, 1, size, file_) != size) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  // Not by setvbuf: where _IOLBF means full buffering, a line would wait.
+  if (line_buffered_ && size > 0 && static_cast<const char*>(data)[size - 1] == '\n' && std::fflush(file_) != 0) {
+    Fail(std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 bool OutputFile::Rewind() {
   if (!ok()) return false;
   if (!stream_ && std::fseek(file_, 0, SEEK_SET) == 0) return true;
-  Fail(stream_ ? ESPIPE : errno);
+  Fail(std::strerror(stream_ ? ESPIPE : errno));
   return false;
 }
 
 bool OutputFile::Complete() {
   if (completed_ || file_ == nullptr) return completed_ && problem_.empty();
   completed_ = true;
-  if (std::fflush(file_) != 0) Fail(errno);
-  if (!stream_ && fchmod(fileno(file_), mode_) != 0) Fail(errno);
-  if (std::fclose(file_) != 0) Fail(errno);
-  file_ = nullptr;
+  if (std::fflush(file_) != 0) Fail(std::strerror(errno));
+  if (stream_) {
+    if (std::fclose(file_) != 0) Fail(std::strerror(errno));
+    file_ = nullptr;
+  } else if (std::string why; !fs::Seal(file_, mode_, why)) {
+    Fail(why);
+  }
   return problem_.empty();
 }
 
 bool OutputFile::Commit() {
   if (committed_) return true;
   if (!Complete()) return false;
-  if (!stream_ && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    Fail(errno);
+  if (std::string why; !stream_ && !fs::PutInPlace(file_, temporary_, path_, why)) {
+    Fail(why);
     return false;
   }
   committed_ = true;
   return true;
 }
 
-bool IsWritableFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && access(path.c_str(), W_OK) == 0;
-}
+bool IsWritableFolder(const std::string& path) { return fs::IsWritableFolder(path); }
 
 bool SameOutputFile(const std::string& a, const std::string& b) {
-  struct stat file_a {};
-  struct stat file_b {};
-  const bool a_exists = stat(a.c_str(), &file_a) == 0;
-  const bool b_exists = stat(b.c_str(), &file_b) == 0;
-  if (a_exists || b_exists) {
-    return a_exists && b_exists && SameInode(file_a, file_b) && S_ISREG(file_a.st_mode) &&
-           StandardStreamBehind(file_a) < 0;
+  const fs::Target file_a = fs::LookAt(a);
+  const fs::Target file_b = fs::LookAt(b);
+  if (file_a.kind != fs::Kind::kMissing || file_b.kind != fs::Kind::kMissing) {
+    return file_a.kind == fs::Kind::kFile && file_b.kind == fs::Kind::kFile && file_a.identity &&
+           file_a.identity == file_b.identity;
   }
   const Place place_a = PlaceOf(a);
   const Place place_b = PlaceOf(b);
-  struct stat folder_a {};
-  struct stat folder_b {};
-  return place_a.name == place_b.name && stat((place_a.folder + ".").c_str(), &folder_a) == 0 &&
-         stat((place_b.folder + ".").c_str(), &folder_b) == 0 && SameInode(folder_a, folder_b);
+  const fs::Target folder_a = fs::LookAt(place_a.folder + ".");
+  const fs::Target folder_b = fs::LookAt(place_b.folder + ".");
+  return fs::SameName(place_a.name, place_b.name) && folder_a.kind == fs::Kind::kFolder &&
+         folder_b.kind == fs::Kind::kFolder && folder_a.identity && folder_a.identity == folder_b.identity;
 }
 
 }  // namespace output

@@ -5,25 +5,27 @@
 // device, a FIFO, the program's own standard output or error) is written
 // straight, with no temporary name and no rename. The descriptor is never
 // 0, 1 or 2: standard output or error, when named, is written through a
-// copy of its descriptor.
+// copy of its descriptor. On Windows the temporary file is gone when the
+// process ends without Commit, even by a hard kill; the system calls are
+// in file_system.h.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace output {
 
-// The name that means the program's standard error.
+// The name that means the program's standard error, on every system.
 inline constexpr const char* kStandardError = "/dev/stderr";
 
 class OutputFile {
  public:
   // Opens the temporary file or the stream; ok() tells whether that
-  // worked, problem() why not. With keep_extension the temporary name ends
-  // as the target's does, for writers (ffmpeg) that look at the name.
+  // worked, problem() why not. With keep_extension the temporary file is
+  // for another program (ffmpeg) to write by its name, which ends as the
+  // target's does.
   explicit OutputFile(std::string path, bool keep_extension = false);
   ~OutputFile();  // without Commit, the temporary file is removed
   OutputFile(const OutputFile&) = delete;
@@ -36,12 +38,13 @@ class OutputFile {
   // The file that holds the bytes until Commit: the temporary file, or the
   // stream's own path.
   const std::string& temporary_path() const { return temporary_; }
-  int descriptor() const;
+  // The open stream, for a child process to write to.
+  std::FILE* stream() const { return stream_ ? file_ : nullptr; }
   // Why the file can't be made or a write failed; empty while all is well.
   const std::string& problem() const { return problem_; }
 
   // Each line goes out as it is written (for a trace someone watches).
-  void LineBuffered();
+  void LineBuffered() { line_buffered_ = true; }
   // False once any write has failed; the first failure's reason stays.
   bool Write(const void* data, std::size_t size);
   // Back to the start, to rewrite a header (not on a stream).
@@ -53,11 +56,9 @@ class OutputFile {
   bool Commit();
 
  private:
-  // The descriptor of the temporary file or the stream, or -1.
-  int Open(bool keep_extension);
-  // Keeps the first reason; returns -1.
-  int Fail(int error);
-  int Fail(const std::string& why);
+  std::FILE* OpenTemporary(bool keep_extension, std::string& problem);
+  // Keeps the first reason.
+  void Fail(const std::string& why);
 
   std::string path_;
   std::string temporary_;
@@ -65,7 +66,8 @@ class OutputFile {
   bool stream_ = false;
   bool completed_ = false;
   bool committed_ = false;
-  mode_t mode_ = 0;  // the mode the file gets in place
+  bool line_buffered_ = false;
+  std::uint32_t mode_ = 0;  // the mode the file gets in place
   std::string problem_;
 };
 

@@ -9,8 +9,6 @@
 // is left behind.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/ffmpeg_process.h"
+#include "output/file_system.h"
 #include "output/output_file.h"
 
 namespace output {
@@ -36,8 +36,8 @@ struct VideoSettings {
 // name that is only the extension ("dir/.mkv") has none.
 enum class RecordFormat { kMatroska, kMp4 };
 inline std::optional<RecordFormat> RecordFormatOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t separator = path.find_last_of(file_system::kSeparators);
+  const std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
   if (name.size() > 4 && name.ends_with(".mkv")) return RecordFormat::kMatroska;
   if (name.size() > 4 && name.ends_with(".mp4")) return RecordFormat::kMp4;
   return std::nullopt;
@@ -68,7 +68,7 @@ class Recorder {
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  bool ok() const { return child_ > 0 && !failed_; }
+  bool ok() const { return process_.started() && !failed_; }
   // Whether the file (or stream) to record into could be opened.
   bool output_opened() const { return file_.problem().empty(); }
   // Why the recording failed; empty while all is well.
@@ -85,30 +85,29 @@ class Recorder {
   using Clock = std::chrono::steady_clock;
 
   struct Stream {
-    int fd = -1;
     std::vector<std::uint8_t> pending;
     std::size_t sent = 0;
     std::size_t left() const { return pending.size() - sent; }
+    std::span<const std::uint8_t> unsent() const { return std::span(pending).subspan(sent); }
   };
-  // Writes until the stream holds no more than `keep` unsent bytes.
-  void Drain(Stream& stream, std::size_t keep);
+  // Feeds both pipes until `stream` holds no more than `keep` unsent bytes.
+  void Drain(const Stream& stream, std::size_t keep);
   // False once ffmpeg has been given up on; progress is when it last
   // moved.
   bool StillWaiting(Clock::time_point& progress);
-  std::uint64_t CpuTicks() const;  // ffmpeg's processor time so far
   void Abandon(const std::string& why);
-  void Close();
-  int Wait();
+  // ffmpeg's end, or nothing ended if it was given up on.
+  FfmpegProcess::Exit Wait();
 
   OutputFile file_;
   std::function<bool()> stopping_;
   Patience patience_;
   Stream video_;
   Stream audio_;
-  pid_t child_ = -1;
+  FfmpegProcess process_;
   bool failed_ = false;
   std::string problem_;
-  std::uint64_t cpu_ticks_ = 0;  // when last looked at
+  std::uint64_t cpu_time_ = 0;  // when last looked at
 };
 
 }  // namespace output
