@@ -26,4 +26,24 @@ TEST(OutputFile, NothingIsLeftWithoutCommitAndTheExtensionCanBeKept) {
   EXPECT_FALSE(output::OutputFile(folder / "no-such-folder/x.txt").ok());
 }
 
+// A second run over the same path replaces the first's file (std::rename
+// does not, on Windows), and what is written before a commit stays out of
+// sight under the name: a failed run leaves the old file as it was.
+TEST(OutputFile, ACommitReplacesTheFileAndAnUnfinishedOneLeavesItAsItWas) {
+  ScratchFolder folder;
+  for (const std::string text : {"first", "second"}) {
+    output::OutputFile file(folder / "out.txt");
+    ASSERT_TRUE(file.Write(text.data(), text.size()));
+    ASSERT_TRUE(file.Commit()) << file.problem();
+    EXPECT_EQ(host_tests::ReadFile(folder / "out.txt"), text);
+  }
+  {
+    output::OutputFile unfinished(folder / "out.txt");
+    ASSERT_TRUE(unfinished.Write("third", 5));
+    ASSERT_TRUE(unfinished.Complete());
+  }
+  EXPECT_EQ(host_tests::ReadFile(folder / "out.txt"), "second");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.txt"});
+}
+
 }  // namespace

@@ -1,17 +1,19 @@
 // The recorder's ffmpeg command line, and the recorder against an ffmpeg
 // that takes nothing: it gives up once its patience is spent, ends ffmpeg
 // and leaves no file; without descriptors for its pipes it says why.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,14 +49,24 @@ TEST(RecordArguments, NativeRateExactAndSizeAndRateAsAsked) {
   EXPECT_EQ(copy.back(), "pipe:5");
 }
 
+// Whether the process with this id has ended.
+bool Ended(long pid) {
+#ifdef _WIN32
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return true;
+  const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+#else
+  return kill(static_cast<pid_t>(pid), 0) != 0;
+#endif
+}
+
 TEST(Recorder, AnFfmpegThatStopsTakingIsEndedAndLeavesNothing) {
   host_tests::ScratchFolder folder;
-  const std::string fake = folder / "ffmpeg";
-  std::ofstream(fake) << "#!/bin/sh\necho $$ > " << (folder / "pid") << "\nexec sleep 1000\n";
-  chmod(fake.c_str(), 0755);
   {
-    output::Recorder recorder(fake, {.path = folder / "r.mkv"}, {}, {.stalled = 300ms, .stopping = 300ms});
-    ASSERT_TRUE(recorder.ok());
+    output::Recorder recorder(STALLED_FFMPEG, {.path = folder / "r.mkv"}, {}, {.stalled = 300ms, .stopping = 300ms});
+    ASSERT_TRUE(recorder.ok()) << recorder.problem();
     const std::vector<std::uint8_t> frame(320 * 200 * 3);
     const auto start = std::chrono::steady_clock::now();
     while (recorder.ok() && std::chrono::steady_clock::now() - start < 10s) recorder.AppendFrame(frame);
@@ -62,11 +74,12 @@ TEST(Recorder, AnFfmpegThatStopsTakingIsEndedAndLeavesNothing) {
     EXPECT_FALSE(recorder.problem().empty());
     EXPECT_FALSE(recorder.Finish());
   }
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"ffmpeg", "pid"}));
-  const pid_t ffmpeg = std::stoi(host_tests::ReadFile(folder / "pid"));
-  EXPECT_TRUE(host_tests::WaitUntil([&] { return kill(ffmpeg, 0) != 0; }, 1s));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"pid"});
+  const long ffmpeg = std::stol(host_tests::ReadFile(folder / "pid"));
+  EXPECT_TRUE(host_tests::WaitUntil([&] { return Ended(ffmpeg); }, 1s));
 }
 
+#ifndef _WIN32
 TEST(Recorder, WithoutDescriptorsForItsPipesSaysWhyAndLeavesNothing) {
   host_tests::ScratchFolder folder;
   // Room for one more descriptor, the output file's, and no more.
@@ -88,5 +101,6 @@ TEST(Recorder, WithoutDescriptorsForItsPipesSaysWhyAndLeavesNothing) {
   }
   EXPECT_TRUE(folder.Names().empty());
 }
+#endif
 
 }  // namespace
