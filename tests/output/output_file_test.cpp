@@ -1,6 +1,8 @@
 // Files written whole or not at all.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "output/output_file.h"
 #include "support/scratch.h"
 
@@ -45,5 +47,33 @@ TEST(OutputFile, ACommitReplacesTheFileAndAnUnfinishedOneLeavesItAsItWas) {
   EXPECT_EQ(host_tests::ReadFile(folder / "out.txt"), "second");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"out.txt"});
 }
+
+// A line-buffered file shows each line as soon as it is written, by the
+// file's own flush on every system (the Windows C runtime takes _IOLBF for
+// full buffering).
+TEST(OutputFile, ALineBufferedFileShowsEachLineAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a temporary file set for deletion can't be opened by another handle on Windows";
+#endif
+  ScratchFolder folder;
+  output::OutputFile file(folder / "trace.txt");
+  file.LineBuffered();
+  const std::string line = "1\tpos\t0000\n";
+  ASSERT_TRUE(file.Write(line.data(), line.size()));
+  EXPECT_EQ(host_tests::ReadFile(file.temporary_path()), line);
+  ASSERT_TRUE(file.Write("2\tquit", 6));
+  EXPECT_EQ(host_tests::ReadFile(file.temporary_path()), line);
+}
+
+#ifdef _WIN32
+// A program killed before its commit leaves no temporary file (on POSIX
+// its name, .partXXXXXX, says what it is).
+TEST(OutputFile, AKilledProgramLeavesNoTemporaryFile) {
+  ScratchFolder folder;
+  const std::string command = "\"\"" KILLED_WRITER "\" \"" + (folder / "out.txt") + "\"\"";
+  EXPECT_EQ(std::system(command.c_str()), 9);
+  EXPECT_TRUE(folder.Names().empty());
+}
+#endif
 
 }  // namespace
