@@ -9,7 +9,18 @@
 //   outside), the background (colours 192..255 of the object palette) or the
 //   object. Black pixels can only come from the object: the background has
 //   none once the first frame is shown. The object's pixels are turned back
-//   into palette indices through the palette.
+//   into palette indices through the palette. Three figures read colours
+//   alone, so they hold for any version's palette whose object colours stay
+//   out of the background ramp (luma is 0.299 R + 0.587 G + 0.114 B over
+//   8-bit channels, 0..255):
+//   - dark share: the object's pixels darker than luma 50, as a share of the
+//     object, median over the frames once the object has slid in (the 50th
+//     new picture of the scene on);
+//   - sparkles: object pixels of luma 128 or more whose eight neighbours,
+//     object or background, are all at least 64 darker; the mean count a
+//     frame and the most in one, over every frame drawn over the background;
+//   - screen share: the object's pixels over the 64,000 of the screen,
+//     median over the frames once the object has slid in.
 // - Light tunnel runs: brightness of a pixel is its brightest channel over
 //   full scale; per frame, the value that the brightest 2 % reach and the one
 //   the darkest 10 % stay under.
@@ -26,6 +37,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -118,6 +130,32 @@ T Percentile(std::vector<T> values, double share) {
   return values[k];
 }
 
+// The object has slid in from its start beyond the corner by this picture
+// of the scene (the first is drawn on black).
+constexpr int kSlidIn = 50;
+constexpr double kSparkleLuma = 128;
+constexpr double kSparkleDrop = 64;
+
+// Bright object pixels whose eight neighbours are all much darker: the
+// one-pixel flicker of a map with dots or edges finer than the object's
+// triangles can carry.
+int Sparkles(const std::vector<double>& luma, const std::vector<bool>& object) {
+  int count = 0;
+  for (int y = 1; y + 1 < kHeight; ++y) {
+    for (int x = 1; x + 1 < kWidth; ++x) {
+      const int i = y * kWidth + x;
+      const double l = luma[static_cast<std::size_t>(i)];
+      if (!object[static_cast<std::size_t>(i)] || l < kSparkleLuma) continue;
+      bool alone = true;
+      for (const int d : {-kWidth - 1, -kWidth, -kWidth + 1, -1, 1, kWidth - 1, kWidth, kWidth + 1}) {
+        alone = alone && luma[static_cast<std::size_t>(i + d)] <= l - kSparkleDrop;
+      }
+      if (alone) ++count;
+    }
+  }
+  return count;
+}
+
 void MorphObject(const std::string& dir, const Scene& scene) {
   const assets::PaletteBytes& palette = assets::ObjectPalette();
   // Object colours: the mean of the ramp entries that show that colour; a
@@ -134,26 +172,51 @@ void MorphObject(const std::string& dir, const Scene& scene) {
     if (key != 0) index_of[key] = sum_count.first / sum_count.second;
   }
 
-  int frames = 0, frames_with_black = 0, worst_black = 0;
-  std::uint64_t worst_frame = 0;
-  std::vector<double> low, high, bright_share;
+  std::set<int> background_colours;
+  for (int e = 192; e <= 255; ++e) {
+    if (EntryKey(palette, e) != 0) background_colours.insert(EntryKey(palette, e));
+  }
+
+  int frames = 0, frames_with_black = 0, worst_black = 0, pictures = 0, most_sparkles = 0;
+  std::uint64_t worst_frame = 0, most_sparkles_frame = 0;
+  long sparkles = 0;
+  std::vector<double> low, high, bright_share, dark_share, screen_share;
+  std::vector<double> luma(kPixels);
+  std::vector<bool> object(kPixels);
   for (const Retrace& r : scene.retraces) {
     const auto rgb = ReadPng(FramePath(dir, r.index));
     if (!rgb) continue;
-    int black = 0, background = 0;
+    ++pictures;
+    int black = 0, background = 0, dark = 0;
     std::vector<double> indices;
     for (int i = 0; i < kPixels; ++i) {
-      const int key = LevelKey(&(*rgb)[3 * static_cast<std::size_t>(i)]);
+      const std::uint8_t* p = &(*rgb)[3 * static_cast<std::size_t>(i)];
+      const int key = LevelKey(p);
+      const auto at = static_cast<std::size_t>(i);
+      luma[at] = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      object[at] = !background_colours.contains(key);
+      if (object[at] && luma[at] < 50) ++dark;
       if (key == 0) {
         ++black;
       } else if (const auto found = index_of.find(key); found != index_of.end()) {
         indices.push_back(found->second);
-      } else {
+      } else if (!object[at]) {
         ++background;
       }
     }
     if (background == 0) continue;  // the first frame, on black
     ++frames;
+    const int sparkles_here = Sparkles(luma, object);
+    sparkles += sparkles_here;
+    if (sparkles_here > most_sparkles) {
+      most_sparkles = sparkles_here;
+      most_sparkles_frame = r.index;
+    }
+    if (pictures >= kSlidIn) {
+      const auto covered = static_cast<double>(std::count(object.begin(), object.end(), true));
+      if (covered > 0) dark_share.push_back(100.0 * dark / covered);
+      screen_share.push_back(100.0 * covered / kPixels);
+    }
     if (black >= 5) ++frames_with_black;
     if (black > worst_black) {
       worst_black = black;
@@ -180,6 +243,12 @@ void MorphObject(const std::string& dir, const Scene& scene) {
   std::printf("    5th percentile %.0f, 95th percentile %.0f   target at most 25 and at least 165\n",
               Percentile(low, 0.5), Percentile(high, 0.5));
   std::printf("    share at 165 or above %.1f %%   target at least 5 %%\n", Percentile(bright_share, 0.5));
+  std::printf("  darker than luma 50: %.1f %% of the object (median of %zu frames slid in)   target at most 3.5 %%\n",
+              Percentile(dark_share, 0.5), dark_share.size());
+  std::printf("  sparkles: %.2f a frame, most %d (frame %06llu)   target 0\n", static_cast<double>(sparkles) / frames,
+              most_sparkles, static_cast<unsigned long long>(most_sparkles_frame));
+  std::printf("  screen share: %.1f %% (median of the frames slid in)   target near 33 %%\n",
+              Percentile(screen_share, 0.5));
 }
 
 void LightTunnel(const std::string& dir, const Scene& scene, int run, std::uint16_t fade_position) {
