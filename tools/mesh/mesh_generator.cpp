@@ -12,16 +12,12 @@ namespace {
 
 constexpr double kTurn = 2 * std::numbers::pi;
 constexpr double kHalfDegree = std::numbers::pi / 360;
-// The scene turns the shell about its up axis by 645 half-degrees before it
+// The scene turns the star about its up axis by 645 half-degrees before it
 // rocks it; the outline is laid out in the turned frame and turned back here.
 constexpr int kSceneTurn = 645;
 constexpr double kGradientStep = 0.01;
-// The ring centre sits this far above the hinge, inside the fan, so that
-// every ray from it meets the outline once.
-constexpr double kCentreAboveHinge = 14;
-// Rings crowd their vertices toward the fan: three times as many per
-// radian straight up as straight down.
-constexpr double kFanCrowding = 0.5;
+// Samples of the outline for spacing the ring vertices evenly along it.
+constexpr int kOutlineSamples = 20000;
 
 // The scene's reflection map: an ellipse of 94.5 by 78 texels around the
 // texel the normal (0, 0) reads. Its rocking: 720 + 70 sin and 900 + 70 cos of
@@ -36,103 +32,111 @@ constexpr int kMorphSteps = 9;
 // face's mean: positions within this reach keep it within 1..255.
 constexpr double kPositionReach = 78;
 
+using Vector3 = std::array<double, 3>;
+
 double SmoothStep(double from, double to, double t) {
   const double s = std::clamp((t - from) / (to - from), 0.0, 1.0);
   return s * s * (3 - 2 * s);
 }
 
-// The shell in the outline plane: a to the right, b upward.
-class Shell {
+Vector3 Cross(const Vector3& u, const Vector3& v) {
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// The star in the outline plane: a to the right, b upward, angles phi
+// clockwise from straight up, the first arm's tip at phi = 0.
+class Star {
  public:
-  Shell(const ShellParameters& p, bool target) : p_(p), target_(target) {}
+  Star(const StarParameters& p, bool target) : p_(p), target_(target) {}
 
-  // Distance from the hinge and angle from the middle rib.
-  std::pair<double, double> FromHinge(double a, double b) const {
-    const double rb = b - p_.hinge_b;
-    return {std::hypot(a, rb), std::atan2(a, rb)};
+  // The rounded outline: its distance from the centre at angle phi.
+  double Outline(double phi) const {
+    const double arm = std::pow((1 + std::cos(p_.arm_count * phi)) / 2, p_.arm_slimness);
+    return p_.notch_radius + (p_.tip_radius - p_.notch_radius) * arm;
   }
 
-  // -1 in a groove, 1 on a ridge; the ribs fade out over the ears. The
-  // target has none.
-  double Rib(double psi) const {
-    if (target_) return 0;
-    const double phase = (psi + p_.fan_half_angle) / (2 * p_.fan_half_angle) * p_.rib_count;
-    const double fade = 1 - SmoothStep(p_.fan_half_angle - 0.05, p_.fan_half_angle + 0.3, std::abs(psi));
-    return fade * std::cos(kTurn * phase);
-  }
-
-  double FanRadius(double psi) const {
-    const double s = psi / p_.fan_half_angle;
-    return p_.fan_radius * (1 - 0.1 * s * s) * (1 + p_.rim_scallop * Rib(psi));
-  }
-
-  bool Inside(double a, double b) const {
-    const auto [r, psi] = FromHinge(a, b);
-    if (std::abs(psi) <= p_.fan_half_angle && r <= FanRadius(psi)) return true;
-    const double rb = b - p_.hinge_b;
-    return rb >= -3 && rb <= p_.ear_height && std::abs(a) <= p_.ear_half_width * (1 - 0.3 * rb / p_.ear_height);
-  }
-
-  double Height(double a, double b) const {
-    const auto [r, psi] = FromHinge(a, b);
-    // A low dome whose top lies a third of the way up the fan.
-    const double du = a / (0.95 * p_.fan_radius);
-    const double dv = (b - p_.hinge_b - 0.36 * p_.fan_radius) / (0.7 * p_.fan_radius);
-    const double dome = p_.dome_height * (1 - std::min(1.0, du * du + dv * dv));
-    // Ribs deepen with their width, so their flanks keep one slope.
-    const double ribs = p_.rib_depth * (r / p_.fan_radius) * SmoothStep(0.05, 0.3, r / p_.fan_radius) * Rib(psi);
-    if (!target_) return dome + ribs;
-    // The target: swollen, its ribs melted into rings of growth round the hinge.
-    const double rings = p_.ring_height * SmoothStep(0.1, 0.4, r / p_.fan_radius) *
-                         std::sin(kTurn * p_.ring_count * r / p_.fan_radius);
-    return dome * (1 + p_.swell) + rings;
+  // The surface point over (a, b) of the outline plane, as (a, b, height),
+  // widened by the screen's pixel aspect so that it looks round on the 4:3
+  // display.
+  Vector3 Point(double a, double b) const {
+    Vector3 p = Unwidened(a, b);
+    p[0] *= p_.widening;
+    return p;
   }
 
   // Normal facing the viewer, kNormalLength long, as (a, b, height) components.
-  std::array<double, 3> Normal(double a, double b) const {
-    const double ha = (Height(a + kGradientStep, b) - Height(a - kGradientStep, b)) / (2 * kGradientStep);
-    const double hb = (Height(a, b + kGradientStep) - Height(a, b - kGradientStep)) / (2 * kGradientStep);
-    const double scale = kNormalLength / std::sqrt(ha * ha + hb * hb + 1);
-    return {-ha * scale, -hb * scale, scale};
+  Vector3 Normal(double a, double b) const {
+    const auto difference = [](const Vector3& u, const Vector3& v) {
+      return Vector3{(u[0] - v[0]) / (2 * kGradientStep), (u[1] - v[1]) / (2 * kGradientStep),
+                     (u[2] - v[2]) / (2 * kGradientStep)};
+    };
+    const Vector3 along_a = difference(Point(a + kGradientStep, b), Point(a - kGradientStep, b));
+    const Vector3 along_b = difference(Point(a, b + kGradientStep), Point(a, b - kGradientStep));
+    const Vector3 n = Cross(along_a, along_b);
+    const double scale = kNormalLength / std::hypot(n[0], n[1], n[2]);
+    return {n[0] * scale, n[1] * scale, n[2] * scale};
   }
 
  private:
-  const ShellParameters& p_;
+  Vector3 Unwidened(double a, double b) const {
+    // A cushion: an elliptic arc from the crown down to a rim that is nearly
+    // upright, so the silhouette rounds off into the map's rim. Its rings of
+    // equal height are circles round the crown that take the star's shape
+    // on the way out, so the crown is round and the arms swell out of it
+    // without a crease.
+    const double rho = std::hypot(a, b), phi = std::atan2(a, b);
+    const double round = (p_.tip_radius + p_.notch_radius) / 2;
+    const double starry = SmoothStep(0, p_.notch_radius, rho);
+    const double level = rho / (round + (Outline(phi) - round) * starry);
+    const double c2 = p_.rim_roundness * p_.rim_roundness;
+    const double foot = std::sqrt(1 - c2);
+    const double cushion = p_.crown_height * (std::sqrt(std::max(0.0, 1 - c2 * level * level)) - foot) / (1 - foot);
+    if (!target_) return {a, b, cushion};
+    // The target: the arms curl up toward the viewer, the crown sinks into a
+    // shallow cup, and the whole turns a little, more toward the rim.
+    const double cup = p_.crown_dip * (1 - SmoothStep(0, 0.6, level));
+    const double height = cushion + p_.curl * level * level - cup;
+    const double turn = p_.twist * level;
+    const double c = std::cos(turn), s = std::sin(turn);
+    return {c * a + s * b, c * b - s * a, height};
+  }
+
+  const StarParameters& p_;
   bool target_;
 };
-
-// Where the ray from the ring centre at angle phi (from straight up) leaves
-// the outline.
-double OutlineReach(const Shell& shell, double centre_b, double phi) {
-  double inside = 0, outside = 0;
-  for (double r = 0.25;; r += 0.25) {
-    if (!shell.Inside(r * std::sin(phi), centre_b + r * std::cos(phi))) {
-      outside = r;
-      break;
-    }
-    inside = r;
-  }
-  for (int k = 0; k < 30; ++k) {
-    const double mid = (inside + outside) / 2;
-    (shell.Inside(mid * std::sin(phi), centre_b + mid * std::cos(phi)) ? inside : outside) = mid;
-  }
-  return inside;
-}
 
 struct RingPoint {
   double a, b;
 };
 
-std::vector<RingPoint> RingPoints(const ShellParameters& p, const Shell& shell) {
-  const double centre_b = p.hinge_b + kCentreAboveHinge;
-  std::vector<RingPoint> points{{0, centre_b}};
+// Angles that part the outline, as the screen shows it, into pieces of
+// equal length, from the first arm's tip round.
+std::vector<double> EvenAngles(const Star& star, int count) {
+  std::vector<double> length(kOutlineSamples + 1, 0);
+  const auto at = [&](int k) {
+    const double phi = kTurn * k / kOutlineSamples;
+    const Vector3 p = star.Point(star.Outline(phi) * std::sin(phi), star.Outline(phi) * std::cos(phi));
+    return RingPoint{p[0], p[1]};
+  };
+  for (int k = 1; k <= kOutlineSamples; ++k) {
+    const RingPoint u = at(k - 1), v = at(k);
+    length[static_cast<std::size_t>(k)] = length[static_cast<std::size_t>(k - 1)] + std::hypot(v.a - u.a, v.b - u.b);
+  }
+  std::vector<double> angles;
+  for (int j = 0; j < count; ++j) {
+    const double wanted = length.back() * j / count;
+    const auto k = std::lower_bound(length.begin(), length.end(), wanted) - length.begin();
+    angles.push_back(kTurn * static_cast<double>(k) / kOutlineSamples);
+  }
+  return angles;
+}
+
+std::vector<RingPoint> RingPoints(const StarParameters& p, const Star& star) {
+  std::vector<RingPoint> points{{0, 0}};
   for (std::size_t r = 0; r < p.ring_sizes.size(); ++r) {
-    const int n = p.ring_sizes[r];
-    for (int j = 0; j < n; ++j) {
-      const double t = static_cast<double>(j) / n;
-      const double phi = kTurn * t - kFanCrowding * std::sin(kTurn * t);
-      const double reach = p.ring_radii[r] * OutlineReach(shell, centre_b, phi);
-      points.push_back({reach * std::sin(phi), centre_b + reach * std::cos(phi)});
+    for (const double phi : EvenAngles(star, p.ring_sizes[r])) {
+      const double reach = p.ring_radii[r] * star.Outline(phi);
+      points.push_back({reach * std::sin(phi), reach * std::cos(phi)});
     }
   }
   return points;
@@ -141,23 +145,22 @@ std::vector<RingPoint> RingPoints(const ShellParameters& p, const Shell& shell) 
 std::int16_t Round16(double value) { return static_cast<std::int16_t>(std::lround(value)); }
 
 // Turns (x, z) by angle half-degrees as the scene does about its y axis.
-std::array<double, 3> TurnAboutY(const std::array<double, 3>& v, double angle) {
+Vector3 TurnAboutY(const Vector3& v, double angle) {
   const double c = std::cos(angle * kHalfDegree), s = std::sin(angle * kHalfDegree);
   return {c * v[0] - s * v[2], v[1], c * v[2] + s * v[0]};
 }
 
 // Outline-plane vector (a, b, up) into model axes: up is -y, and the plane
 // is turned back by the scene's turn about y (screen right is -x before it).
-std::array<double, 3> ToModel(double a, double b, double up) {
-  return TurnAboutY({-a, -up, b}, -kSceneTurn);
-}
+Vector3 ToModel(double a, double b, double up) { return TurnAboutY({-a, -up, b}, -kSceneTurn); }
 
-VertexWords Vertices(const std::vector<RingPoint>& points, const Shell& shell, double back) {
+VertexWords Vertices(const std::vector<RingPoint>& points, const Star& star, double back) {
   VertexWords words{};
   for (std::size_t k = 0; k < points.size(); ++k) {
     const auto [a, b] = points[k];
-    const auto position = ToModel(a, b, shell.Height(a, b) - back);
-    const auto n = shell.Normal(a, b);
+    const Vector3 p = star.Point(a, b);
+    const auto position = ToModel(p[0], p[1], p[2] - back);
+    const Vector3 n = star.Normal(a, b);
     const auto normal = ToModel(n[0], n[1], n[2]);
     for (std::size_t axis = 0; axis < 3; ++axis) {
       words[axis * kVertexCount + k] = Round16(position[axis]);
@@ -186,7 +189,7 @@ void JoinRings(int inner, int m, int outer, int n, std::vector<std::uint16_t>& f
   }
 }
 
-std::vector<std::uint16_t> Faces(const ShellParameters& p) {
+std::vector<std::uint16_t> Faces(const StarParameters& p) {
   std::vector<std::uint16_t> faces;
   const int first = p.ring_sizes[0];
   for (int j = 0; j < first; ++j) {
@@ -201,7 +204,7 @@ std::vector<std::uint16_t> Faces(const ShellParameters& p) {
   return faces;
 }
 
-std::array<double, 3> Word3(const VertexWords& words, int first_array, int k) {
+Vector3 Word3(const VertexWords& words, int first_array, int k) {
   const auto at = [&](int array) { return static_cast<double>(words[static_cast<std::size_t>(array * kVertexCount + k)]); };
   return {at(first_array), at(first_array + 1), at(first_array + 2)};
 }
@@ -209,7 +212,7 @@ std::array<double, 3> Word3(const VertexWords& words, int first_array, int k) {
 // The scene's rotation of a normal: about y by the fixed turn, about z and
 // about x by the rocking angles; the result's x and y, halved, are its
 // texel's offset from the map's centre.
-std::pair<double, double> MapOffset(const std::array<double, 3>& n, double about_z, double about_x) {
+std::pair<double, double> MapOffset(const Vector3& n, double about_z, double about_x) {
   const auto [x1, y1, z1] = TurnAboutY(n, kSceneTurn);
   const double cz = std::cos(about_z * kHalfDegree), sz = std::sin(about_z * kHalfDegree);
   const double x2 = cz * x1 + sz * y1, y2 = cz * y1 - sz * x1;
@@ -242,7 +245,7 @@ void CheckMapReach(const VertexWords& from, const VertexWords& to) {
     for (int step = 1; step <= kMorphSteps; ++step) {
       for (int k = 0; k < kVertexCount; ++k) {
         const auto a = Word3(from, 3, k), b = Word3(to, 3, k);
-        std::array<double, 3> n{};
+        Vector3 n{};
         for (std::size_t i = 0; i < 3; ++i) n[i] = a[i] + (b[i] - a[i]) * step / kMorphSteps;
         const auto [u, v] = MapOffset(n, about_z, about_x);
         const double du = (std::abs(u) + kMapMargin) / kMapRadiusX, dv = (std::abs(v) + kMapMargin) / kMapRadiusY;
@@ -269,18 +272,16 @@ void PutLittleEndian(std::uint16_t word, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-Mesh BuildMesh(const ShellParameters& parameters) {
-  const Shell shell(parameters, false), target(parameters, true);
-  const auto points = RingPoints(parameters, shell);
+Mesh BuildMesh(const StarParameters& parameters) {
+  const Star star(parameters, false), cupped(parameters, true);
+  const auto points = RingPoints(parameters, star);
   auto faces = Faces(parameters);
   if (points.size() != kVertexCount || faces.size() != 3 * kFaceCount) {
     throw std::invalid_argument("the rings give " + std::to_string(points.size()) + " vertices and " +
                                 std::to_string(faces.size() / 3) + " faces, the show needs " +
                                 std::to_string(kVertexCount) + " and " + std::to_string(kFaceCount));
   }
-  // The target keeps the vertices where they lie on the outline's plane and
-  // moves them in height only.
-  Mesh mesh{std::move(faces), Vertices(points, shell, parameters.back), Vertices(points, target, parameters.back)};
+  Mesh mesh{std::move(faces), Vertices(points, star, parameters.back), Vertices(points, cupped, parameters.back)};
   CheckForms(mesh.vertices, "mesh");
   CheckForms(mesh.target, "target");
   CheckMorphReach(mesh.vertices, mesh.target);

@@ -1,7 +1,9 @@
-// The morph object's mesh: a scallop shell, a fan of deep ribs running out
-// from its hinge over a low dome, with two ears at the hinge; built as rings
-// of vertices around a point near the hinge. Its morph target is the same
-// shell swollen, its ribs melted into rings of growth around the hinge.
+// The morph object's mesh: a five-armed star, a smooth cushion that rises
+// from a rounded rim to a low crown at its centre, built as rings of
+// vertices around the centre, each ring the outline scaled down. Its morph
+// target is the same star cupped like a flower closing: the arms curl up
+// toward the viewer, the crown sinks, and the arms turn a little about the
+// centre.
 #pragma once
 
 #include <array>
@@ -17,28 +19,28 @@ inline constexpr int kFaceCount = 790;
 // reflection map at most 75 texels from its centre however the scene turns it.
 inline constexpr double kNormalLength = 150;
 
-struct ShellParameters {
+struct StarParameters {
   // Lengths in model units (the screen shows about 1.75 pixels a unit), in
-  // the plane the viewer sees once the scene has turned the shell to face
-  // the screen: a to the right, b upward, the hinge at the bottom.
-  double fan_radius = 62;      // hinge to the rim along the middle rib
-  double fan_half_angle = 1.15;  // radians either side of the middle rib
-  double hinge_b = -34;        // where the hinge lies
-  double ear_half_width = 30;  // the ears along the hinge
-  double ear_height = 13;      // how far the ears reach up from the hinge
-  double dome_height = 26;     // the dome's top above the rim
-  double back = 10;            // how far the rim sits behind the model's origin
-  int rib_count = 9;
-  double rib_depth = 3.0;      // half the height from groove to ridge at the rim
-  double rim_scallop = 0.035;  // how far the ridges push the rim out, as a share of the radius
-  // The target: how much higher its dome is, and its rings of growth.
-  double swell = 0.1;
-  double ring_height = 0.8;
-  double ring_count = 4;       // rings between the hinge and the rim
-  // Vertices per ring, around the ring centre outward, after the one at the
-  // centre. A disc of 790 triangles over 470 vertices has 148 on its rim.
-  std::array<int, 9> ring_sizes = {6, 12, 20, 30, 42, 56, 70, 85, 148};
-  std::array<double, 9> ring_radii = {0.07, 0.16, 0.26, 0.37, 0.48, 0.6, 0.72, 0.85, 1.0};
+  // the plane the viewer sees once the scene has turned the star to face
+  // the screen: a to the right, b upward, one arm pointing up.
+  int arm_count = 5;
+  double tip_radius = 54;     // centre to the tip of an arm
+  double notch_radius = 38;   // centre to the notch between two arms
+  double widening = 1.2;      // a to b, the screen's pixel aspect
+  double arm_slimness = 1.2;  // higher gives slimmer arms and wider notches
+  double crown_height = 26;   // the centre above the rim
+  double rim_roundness = 0.965;  // how near the rim comes to standing upright, below 1
+  double back = 10;           // how far the rim sits behind the model's origin
+  // The target: how far the arms' tips curl up toward the viewer, how deep
+  // the crown sinks, and the turn of the tips about the centre in radians.
+  double curl = 8;
+  double crown_dip = 7;
+  double twist = 0.06;
+  // Vertices per ring, around the centre outward, after the one at the
+  // centre, and each ring's size as a share of the outline. A disc of 790
+  // triangles over 470 vertices has 148 on its rim.
+  std::array<int, 10> ring_sizes = {6, 12, 18, 26, 34, 42, 50, 58, 75, 148};
+  std::array<double, 10> ring_radii = {0.08, 0.18, 0.29, 0.4, 0.51, 0.62, 0.72, 0.82, 0.91, 1.0};
 };
 
 // Six arrays of 470: x, y, z, nx, ny, nz.
@@ -56,7 +58,7 @@ struct Mesh {
 // target within 9 units of each position and 150 of each normal, and the
 // reflection map read inside its disc at every angle of the scene's rocking
 // and every step of the morph.
-Mesh BuildMesh(const ShellParameters& parameters = {});
+Mesh BuildMesh(const StarParameters& parameters = {});
 
 // The committed file forms, little-endian.
 std::vector<std::uint8_t> FaceBytes(const Mesh& mesh);

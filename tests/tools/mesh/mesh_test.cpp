@@ -33,7 +33,7 @@ TEST(MeshFiles, GeneratorReproducesTheCommittedFiles) {
 }
 
 TEST(MeshFiles, GeneratorRefusesRingsThatDoNotGiveTheShowsCounts) {
-  mesh::ShellParameters parameters;
+  mesh::StarParameters parameters;
   parameters.ring_sizes[3] += 1;
   EXPECT_THROW(mesh::BuildMesh(parameters), std::invalid_argument);
 }
