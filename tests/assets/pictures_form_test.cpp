@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -203,6 +204,34 @@ TEST(DomePlane, UpperHalfDiscInTheObjectRamp) {
   EXPECT_GE(*values.begin(), 11);
   EXPECT_LE(*values.rbegin(), 181);
   EXPECT_GE(values.size(), 150u);
+}
+
+// The object reads the disc at (rotated normal) / 2 from its centre, 75
+// texels at most: its faces toward the viewer read near the centre, which
+// must be bright with a hot core, and every edge of the picture must be
+// soft, since a hard edge or a one-texel dot shows as steps and sparkles
+// where the object's triangles stretch the picture.
+TEST(DomePlane, ItsCentreIsBrightAndItsEdgesSoft) {
+  PlaneBytes disc = PlaneFStart();
+  for (int y = 0; y < 100; ++y) {
+    std::copy_n(disc.begin() + y * kWidth, kWidth, disc.begin() + (199 - y) * kWidth);
+  }
+  const auto from_centre = [](int x, int y) { return std::hypot(x - 160.0, y - 99.5); };
+  int darkest_near_centre = 255, core = 0, steepest = 0;
+  for (int y = 0; y + 1 < 200; ++y) {
+    for (int x = 0; x + 1 < kWidth; ++x) {
+      const double r = from_centre(x, y);
+      if (r <= 30) darkest_near_centre = std::min(darkest_near_centre, At(disc, x, y));
+      if (r <= 4) core = std::max(core, At(disc, x, y));
+      if (r <= 75) {
+        steepest = std::max({steepest, std::abs(At(disc, x, y) - At(disc, x + 1, y)),
+                             std::abs(At(disc, x, y) - At(disc, x, y + 1))});
+      }
+    }
+  }
+  EXPECT_GE(darkest_near_centre, 120);
+  EXPECT_GE(core, 170);
+  EXPECT_LE(steepest, 32);
 }
 
 // --- Palettes ------------------------------------------------------------
