@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/options.h"
+#include "host/board/options.h"
 #include "output/recorder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "host/play.h"
-#include "host/virtual_host.h"
+#include "host/board/play.h"
+#include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/trace.h"
 

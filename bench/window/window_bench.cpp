@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <random>
 
-#include "host/picture_layout.h"
+#include "host/realtime/picture_layout.h"
 
 namespace {
 

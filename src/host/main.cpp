@@ -5,13 +5,13 @@
 #include <string>
 #include <variant>
 
-#include "host/captures.h"
-#include "host/console.h"
-#include "host/options.h"
-#include "host/play.h"
-#include "host/sdl_host.h"
-#include "host/stop.h"
-#include "host/virtual_host.h"
+#include "host/headless/captures.h"
+#include "host/board/console.h"
+#include "host/board/options.h"
+#include "host/board/play.h"
+#include "host/sdl/sdl_host.h"
+#include "host/board/stop.h"
+#include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/trace.h"
 

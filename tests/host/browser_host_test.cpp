@@ -2,7 +2,7 @@
 // show is the headless show (trace, sound, pictures), it runs no more than
 // its lead ahead of the listener, and what it holds for the page stays
 // bounded; keys reach the key read and the keyboard port as they came.
-#include "host/browser_host.h"
+#include "host/browser/browser_host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/play.h"
-#include "host/virtual_host.h"
+#include "host/board/play.h"
+#include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/crc32.h"
 #include "output/dac_levels.h"

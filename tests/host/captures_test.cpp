@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "gfx/planes.h"
-#include "host/captures.h"
-#include "host/options.h"
+#include "host/headless/captures.h"
+#include "host/board/options.h"
 #include "music/clock.h"
 #include "support/process.h"
 #include "support/show_harness.h"

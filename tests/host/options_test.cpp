@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/options.h"
+#include "host/board/options.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "host/picture_layout.h"
-#include "host/sdl_window.h"
+#include "host/realtime/picture_layout.h"
+#include "host/sdl/sdl_window.h"
 
 namespace {
 

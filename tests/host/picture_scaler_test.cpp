@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "host/picture_layout.h"
+#include "host/realtime/picture_layout.h"
 #include "output/dac_levels.h"
 
 namespace {

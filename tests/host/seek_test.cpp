@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "host/play.h"
-#include "host/virtual_host.h"
+#include "host/board/play.h"
+#include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/trace.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "assets/texts.h"
-#include "host/play.h"
-#include "host/stop.h"
-#include "host/virtual_host.h"
+#include "host/board/play.h"
+#include "host/board/stop.h"
+#include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "support/process.h"
 

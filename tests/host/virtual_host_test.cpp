@@ -1,8 +1,8 @@
 // The headless host's own pacing: it gives up on a show that never ends.
 #include <gtest/gtest.h>
 
-#include "host/options.h"
-#include "host/virtual_host.h"
+#include "host/board/options.h"
+#include "host/headless/virtual_host.h"
 #include "output/trace.h"
 #include "pc/board.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "host/wall_pacer.h"
+#include "host/realtime/wall_pacer.h"
 #include "pc/timing.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "app/show.h"
 #include "assets/texts.h"
-#include "host/virtual_host.h"
+#include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/dac_levels.h"
 #include "output/trace.h"

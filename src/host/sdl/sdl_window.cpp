@@ -1,0 +1,277 @@
+#include "host/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "host/realtime/picture_layout.h"
+#include "output/dac_levels.h"
+#include "output/png_writer.h"
+
+namespace host {
+namespace {
+constexpr const char* kWindowTitle = "CoRVaXiL";
+constexpr int kWindowBaseWidth = 320;
+constexpr int kWindowBaseHeight = 240;
+
+// A GPU shows itself as a device node: Mesa's and the others' under
+// /dev/dri, the proprietary NVIDIA driver's beside them.
+bool MayHaveGpu() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidia0", error)) return true;
+  return !std::filesystem::is_empty("/dev/dri", error) && !error;
+}
+
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  // Vertical sync where the driver has it; without, presents are immediate.
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  return renderer != nullptr ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
+
+// The renderer's name, with the OpenGL driver's own where it is OpenGL.
+std::string RendererName(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return "unknown";
+  std::string name = info.name;
+  if (!name.starts_with("opengl")) return name;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* gl = get_string != nullptr ? get_string(kGlRenderer) : nullptr;
+  if (gl != nullptr) name += std::string(" on ") + reinterpret_cast<const char*>(gl);
+  return name;
+}
+
+}  // namespace
+
+std::string ScreenshotName(std::int64_t unix_milliseconds) {
+  const std::time_t seconds = static_cast<std::time_t>(unix_milliseconds / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char name[64];
+  std::strftime(name, sizeof name, "corvaxil-%Y%m%d-%H%M%S", &local);
+  char full[80];
+  std::snprintf(full, sizeof full, "%s-%03d.png", name, static_cast<int>(unix_milliseconds % 1000));
+  return full;
+}
+
+namespace {
+
+// The scale asked for, or the largest below it whose window fits the
+// desktop's usable area.
+int WindowScale(int asked) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return asked;
+  int scale = asked;
+  while (scale > 1 && (kWindowBaseWidth * scale > usable.w || kWindowBaseHeight * scale > usable.h)) --scale;
+  return scale;
+}
+
+}  // namespace
+
+bool SdlWindow::Open() {
+  if (window_ != nullptr) return true;
+  // A window surface goes straight to the window system, not through a
+  // texture of another renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int scale = WindowScale(options_.scale);
+  window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowBaseWidth * scale,
+                             kWindowBaseHeight * scale, flags);
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, kWindowBaseWidth, kWindowBaseHeight);
+  if (!OpenRenderer()) {
+    Close();
+    return false;
+  }
+  frame_.fill(0);
+  dac_.fill(0);
+  Draw();
+  return true;
+}
+
+bool SdlWindow::OpenRenderer() {
+  // Without a GPU device OpenGL would run on the processor too; asking it
+  // so would load it, and it alone takes more memory than the whole show.
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && !MayHaveGpu() && UseSurface("no GPU device")) return true;
+  renderer_ = CreateRenderer(window_);
+  if (renderer_ == nullptr) return false;
+  if (UseSurfaceIfSoftware()) return true;
+  if (renderer_ == nullptr) renderer_ = CreateRenderer(window_);
+  if (renderer_ == nullptr) return false;
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pc::kScreenWidth,
+                              pc::kScreenHeight);
+  if (screen_ == nullptr) return false;
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  return true;
+}
+
+// Where the renderer draws on the processor, our scaler does the same work
+// for less and sends only what changed; it needs a 32-bit window surface.
+// Leaves the texture path's renderer in place, or none to be made again.
+bool SdlWindow::UseSurfaceIfSoftware() {
+  const std::string name = RendererName(renderer_);
+  presenter_ = "texture presenter on " + name;
+  const bool software = name == "software" || name.find("llvmpipe") != std::string::npos ||
+                        name.find("softpipe") != std::string::npos;
+  if (!software) return false;
+  SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  return UseSurface("in place of " + name);
+}
+
+bool SdlWindow::UseSurface(const std::string& why) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
+  surface_ = surface;
+  surface_width_ = surface_height_ = 0;  // the first draw paints it whole
+  presenter_ = "surface presenter, " + why;
+  return true;
+}
+
+void SdlWindow::Close() {
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  if (screen_ != nullptr) SDL_DestroyTexture(screen_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  prescaled_ = nullptr;
+  screen_ = nullptr;
+  surface_ = nullptr;
+  status_.clear();
+  renderer_ = nullptr;
+  window_ = nullptr;
+  prescale_width_ = prescale_height_ = 0;
+}
+
+bool SdlWindow::MakePrescaled() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const PictureLayout layout = LayOutPicture(width, height);
+  if (prescaled_ != nullptr && layout.prescale_width == prescale_width_ && layout.prescale_height == prescale_height_)
+    return true;
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 layout.prescale_width, layout.prescale_height);
+  if (prescaled_ == nullptr) return false;
+  SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  prescale_width_ = layout.prescale_width;
+  prescale_height_ = layout.prescale_height;
+  return true;
+}
+
+void SdlWindow::Present(const pc::FrameBuffer& frame, const pc::DacPalette& dac) {
+  frame_ = frame;
+  dac_ = dac;
+  Draw();
+}
+
+void SdlWindow::Draw() {
+  if (surface_ != nullptr) {
+    DrawSurface();
+  } else {
+    DrawTextures();
+  }
+}
+
+void SdlWindow::DrawSurface() {
+  // After a resize SDL makes the surface anew; the scaler then paints it whole.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    scaler_.Resize(surface->w, surface->h);
+  }
+  PictureScaler::Colours colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = SDL_MapRGB(surface->format, output::DacTo8Bit(dac_[3 * i]), output::DacTo8Bit(dac_[3 * i + 1]),
+                            output::DacTo8Bit(dac_[3 * i + 2]));
+  }
+  const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const Rect r = scaler_.Draw(frame_, colours, black, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (r.width == 0) return;
+  const SDL_Rect changed{r.x, r.y, r.width, r.height};
+  SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+}
+
+void SdlWindow::DrawTextures() {
+  if (renderer_ == nullptr) return;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
+    const auto colours = output::DacToArgb(dac_);
+    for (int y = 0; y < pc::kScreenHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+      const std::uint8_t* source = &frame_[static_cast<std::size_t>(y * pc::kScreenWidth)];
+      for (int x = 0; x < pc::kScreenWidth; ++x) row[x] = colours[source[x]];
+    }
+    SDL_UnlockTexture(screen_);
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Rect r = LayOutPicture(width, height).picture;
+  const SDL_Rect picture{r.x, r.y, r.width, r.height};
+  SDL_Texture* source = screen_;
+  // Without render targets the picture is drawn with nearest neighbour alone.
+  if (MakePrescaled() && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    source = prescaled_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, source, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::SetStatus(const std::string& status) {
+  if (window_ == nullptr || status == status_) return;
+  status_ = status;
+  SDL_SetWindowTitle(window_, status.empty() ? kWindowTitle : (std::string(kWindowTitle) + ": " + status).c_str());
+}
+
+void SdlWindow::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::SaveScreenshot() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const std::string name = ScreenshotName(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  screenshots_.Post([name, frame = frame_, dac = dac_] {
+    const auto rgb = output::ScaleNearest(output::ScreenToRgb(frame, dac), pc::kScreenWidth, pc::kScreenHeight,
+                                          kScreenshotWidth, kScreenshotHeight);
+    if (!output::WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
+      std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());
+  });
+}
+
+void SdlWindow::Handle(const SDL_Event& event) {
+  if (window_ == nullptr) return;
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED && surface_ != nullptr) {
+    SDL_UpdateWindowSurface(window_);  // the surface still holds the picture
+  } else if (event.type == SDL_WINDOWEVENT &&
+             (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
+    Draw();
+  } else if (event.type == SDL_RENDER_TARGETS_RESET) {
+    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+    prescaled_ = nullptr;
+    Draw();
+  } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+    const SDL_Keycode key = event.key.keysym.sym;
+    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+    if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) ToggleFullscreen();
+    if (key == SDLK_F12) SaveScreenshot();
+  }
+}
+
+}  // namespace host
