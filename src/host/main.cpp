@@ -1,17 +1,19 @@
 // The program's entry: reads the command line, builds the chosen host,
 // attaches it as the show's board and runs the show to its end.
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
-#include "host/headless/captures.h"
 #include "host/board/console.h"
 #include "host/board/options.h"
 #include "host/board/play.h"
-#include "host/sdl/sdl_host.h"
 #include "host/board/stop.h"
+#include "host/headless/captures.h"
 #include "host/headless/virtual_host.h"
+#include "host/realtime/realtime_host.h"
+#include "host/sdl/sdl_platform.h"
 #include "music/clock.h"
 #include "output/trace.h"
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     std::printf("corvaxil %s\n", CORVAXIL_VERSION);
     return 0;
   }
+  if (const auto refusal = host::StartAtRefusal(options)) return Refuse(kUsageStatus, *refusal);
   host::InstallStopSignals();
   output::Trace trace;
   if (!options.trace_path.empty() && !trace.Open(options.trace_path)) {
@@ -76,16 +79,12 @@ int main(int argc, char** argv) {
     host::VirtualHost board(options, trace, words);
     captures->Attach(board);
     ending = host::PlayShow(board);
-    // Nothing was written; the files half made are dropped.
-    if (board.before_start()) {
-      return Refuse(kUsageStatus, "the show ended at tick " + std::to_string(board.machine().ticks()) +
-                                      ", before the --start-at point");
-    }
     if (ending.status == 0 && !captures->Finish()) ending.status = WithFault(ending.status);
   } else {
-    auto board = host::SdlHost::Open(options, trace, words);
-    if (!board) return kFaultStatus;
-    // Without a display the window host ends the program itself, through finish.
+    auto platform = host::SdlPlatform::Open(options);
+    if (!platform) return kFaultStatus;
+    auto board = std::make_unique<host::RealtimeHost>(options, trace, words, *platform);
+    // Without a display the real-time host ends the program itself, through finish.
     ending.status = board->Run(
         [&] {
           const host::Ending played = host::PlayShow(*board);
@@ -97,6 +96,7 @@ int main(int argc, char** argv) {
           return finish(ending);
         });
     board.reset();
+    platform.reset();
   }
   return finish(ending);
 }

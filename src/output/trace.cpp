@@ -57,7 +57,11 @@ void Trace::Frame(std::uint64_t tick, std::uint64_t n, const pc::FrameBuffer& fr
 
 void Trace::Quit(std::uint64_t tick) { Line("%" PRIu64 "\tquit\n", tick); }
 
-void Trace::End(std::uint64_t tick, int status) { Line("%" PRIu64 "\tend\t%d\n", tick, status); }
+// The program's status, not the show's: written even before the start point.
+void Trace::End(std::uint64_t tick, int status) {
+  muted_ = false;
+  Line("%" PRIu64 "\tend\t%d\n", tick, status);
+}
 
 bool Trace::Finish() { return !file_ || file_->Complete(); }
 

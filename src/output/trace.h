@@ -24,7 +24,7 @@ class Trace {
   // Writes to a stream the caller keeps open.
   void WriteTo(std::FILE* stream) { stream_ = stream; }
   bool enabled() const { return (file_ != nullptr || stream_ != nullptr) && !muted_; }
-  // A muted trace drops every event until it is unmuted.
+  // A muted trace drops every event but the end until it is unmuted.
   void set_muted(bool muted) { muted_ = muted; }
   const std::string& problem() const;
 

@@ -98,14 +98,35 @@ TEST(StartAt, ABadValueStopsBeforeAnythingStarts) {
     EXPECT_TRUE(run.out.empty()) << bad;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << bad << run.err;
   }
-  // Past the show's end: no file is left behind.
-  ScratchFolder folder;
-  const quality::ShowRun late =
-      quality::RunHeadless(host_tests::kProgram, {"--start-at", "10:00", "--wav", folder / "show.wav"}, folder.path());
-  EXPECT_EQ(late.status, 2);
-  EXPECT_NE(late.err.find("before the --start-at point"), std::string::npos) << late.err;
-  EXPECT_FALSE(std::filesystem::exists(folder / "show.wav"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "trace.txt"));
+  // Past the show's end (its last tick, 7129, is at 2:22.576): nothing starts, no file is left behind.
+  for (const char* late_point : {"2:22.577", "2:30", "10:00"}) {
+    ScratchFolder folder;
+    const quality::ShowRun late = quality::RunHeadless(
+        host_tests::kProgram, {"--start-at", late_point, "--wav", folder / "show.wav"}, folder.path());
+    EXPECT_EQ(late.status, 2) << late_point;
+    EXPECT_NE(late.err.find("past the show's end at 2:22.5"), std::string::npos) << late.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "show.wav")) << late_point;
+    EXPECT_FALSE(std::filesystem::exists(folder / "trace.txt")) << late_point;
+  }
+}
+
+// The other side of that limit, and a point cut off by Esc: the show ends as
+// it does without a start point, its trace whole to its end line.
+TEST(StartAt, APointReachedAtTheLastTickOrCutOffByEscEndsWithTheEndLine) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* last_line;
+  };
+  const Case cases[] = {
+      {{"--start-at", "2:22.576"}, "7129\tend\t0\n"},
+      {{"--start-at", "RunGreetingsDissolve", "--esc-at-tick", "100"}, "\tend\t0\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    const quality::ShowRun run = quality::RunHeadless(host_tests::kProgram, c.options, folder.path());
+    EXPECT_EQ(run.status, 0) << c.options[1] << run.err;
+    EXPECT_TRUE(run.trace.ends_with(c.last_line)) << c.options[1] << run.trace;
+  }
 }
 
 }  // namespace

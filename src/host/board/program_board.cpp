@@ -1,6 +1,7 @@
 #include "host/board/program_board.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "pc/timing.h"
 
@@ -99,7 +100,8 @@ void ProgramBoard::Seek(StartPoint to) {
 
 void ProgramBoard::SeekBy(SeekKey key) {
   constexpr std::uint64_t kStepMilliseconds = 10'000;
-  const Whereabouts where = whereabouts();
+  std::lock_guard lock(seek_mutex_);
+  const Whereabouts where = WhereaboutsHeld();
   const bool on_its_way = before_start() || seek_pending();
   const bool by_tick = on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kTick;
   const std::uint64_t from = by_tick ? last_seek_->value : where.tick;
@@ -108,17 +110,17 @@ void ProgramBoard::SeekBy(SeekKey key) {
   switch (key) {
     case SeekKey::kBack: to = {StartPoint::Kind::kTick, from - std::min(from, step), {}}; break;
     case SeekKey::kOn: to = {StartPoint::Kind::kTick, from + step, {}}; break;
-    case SeekKey::kPreviousScene: to = SceneStart(-1); break;
-    case SeekKey::kNextScene: to = SceneStart(+1); break;
+    case SeekKey::kPreviousScene: to = SceneStart(where, -1); break;
+    case SeekKey::kNextScene: to = SceneStart(where, +1); break;
     case SeekKey::kShowStart: to = {StartPoint::Kind::kTick, 0, {}}; break;
   }
   last_seek_ = to;
-  Seek(std::move(to));
+  seek_ = std::move(to);
+  seek_pending_ = true;
 }
 
-StartPoint ProgramBoard::SceneStart(int step) const {
+StartPoint ProgramBoard::SceneStart(const Whereabouts& where, int step) const {
   constexpr std::uint64_t kRecentMilliseconds = 2'000;
-  const Whereabouts where = whereabouts();
   const bool on_its_way = before_start() || seek_pending();
   std::uint64_t entry = where.entry;
   if (on_its_way && last_seek_ && last_seek_->kind == StartPoint::Kind::kEntry) entry = last_seek_->value;
@@ -130,10 +132,14 @@ StartPoint ProgramBoard::SceneStart(int step) const {
 }
 
 ProgramBoard::Whereabouts ProgramBoard::whereabouts() const {
+  std::lock_guard lock(seek_mutex_);
+  return WhereaboutsHeld();
+}
+
+ProgramBoard::Whereabouts ProgramBoard::WhereaboutsHeld() const {
   Whereabouts where;
   where.tick = machine_.ticks();
   where.milliseconds = ShowMilliseconds(where.tick);
-  std::lock_guard lock(seek_mutex_);
   where.entry = entry_count_;
   if (entry_count_ > 0) {
     where.scene = entries_[entry_count_ - 1].scene;
@@ -152,12 +158,16 @@ std::uint64_t ProgramBoard::TicksIn(std::uint64_t milliseconds) const {
 }
 
 bool ProgramBoard::Reached(const StartPoint& point) const {
+  std::lock_guard lock(seek_mutex_);
+  return ReachedHeld(point);
+}
+
+bool ProgramBoard::ReachedHeld(const StartPoint& point) const {
   switch (point.kind) {
     case StartPoint::Kind::kTick: return machine_.ticks() >= point.value;
     case StartPoint::Kind::kTime: return ShowMilliseconds(machine_.ticks()) >= point.value;
     case StartPoint::Kind::kEntry: return entry_count_ >= point.value;
     case StartPoint::Kind::kScene: {
-      std::lock_guard lock(seek_mutex_);
       for (std::size_t i = 0; i < entry_count_; ++i) {
         if (entries_[i].scene == point.scene) return true;
       }
@@ -169,34 +179,49 @@ bool ProgramBoard::Reached(const StartPoint& point) const {
 
 // Whether running on from here reaches the point as a run from the start
 // would; a show time only once the show has set its clock.
-bool ProgramBoard::Ahead(const StartPoint& to) const {
+bool ProgramBoard::AheadHeld(const StartPoint& to) const {
   if (to.kind == StartPoint::Kind::kTime && tick_divisor_.load() == 0) return false;
-  return !Reached(to);
+  return !ReachedHeld(to);
 }
 
+// The start point moves before the seek stops being pending, both under the
+// lock that the seek keys take, so a key never counts from the old place.
 void ProgramBoard::TakeSeek() {
-  StartPoint to;
-  {
-    std::lock_guard lock(seek_mutex_);
-    if (!seek_) return;
-    to = std::move(*seek_);
-    seek_.reset();
+  std::unique_lock lock(seek_mutex_);
+  if (!seek_) return;
+  StartPoint to = std::move(*seek_);
+  seek_.reset();
+  // Once the show has seen Esc it is on its way out, and a seek would make it forget.
+  if (words_.quit != nullptr && words_.quit->load() != 0) {
     seek_pending_ = false;
-  }
-  if (OnVirtualClock() && Ahead(to)) {
-    SetStart(std::move(to));
     return;
   }
+  const bool ahead = OnVirtualClock() && AheadHeld(to);
+  SetStart(std::move(to));
+  seek_pending_ = false;
+  if (ahead) return;
+  entry_count_ = 0;
+  lock.unlock();
   ResetMachine();
   last_position_ = 0;
   quit_seen_ = false;
-  {
-    std::lock_guard lock(seek_mutex_);
-    entry_count_ = 0;
-  }
   replaying_ = true;
-  SetStart(std::move(to));
   throw RestartRequested{};
+}
+
+std::string ShowTime(std::uint64_t milliseconds) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%llu:%02llu.%01llu", static_cast<unsigned long long>(milliseconds / 60000),
+                static_cast<unsigned long long>(milliseconds / 1000 % 60),
+                static_cast<unsigned long long>(milliseconds / 100 % 10));
+  return time;
+}
+
+std::optional<std::string> StartAtRefusal(const Options& options) {
+  if (!options.start_at || !options.start_at->scene.empty() || options.start_at->milliseconds <= kShowMilliseconds)
+    return std::nullopt;
+  return "--start-at " + ShowTime(options.start_at->milliseconds) + " is past the show's end at " +
+         ShowTime(kShowMilliseconds);
 }
 
 }  // namespace host

@@ -1,3 +1,5 @@
+// src/host/board: what every host shares: this board, the options, the console, stop requests, the run.
+//
 // The board as the program sets it up, shared by the window and headless
 // hosts: the terminal console, the trace of the show's published words and
 // retraces, the Esc script of the command line, and the start point.
@@ -110,13 +112,17 @@ class ProgramBoard : public pc::HostBoard {
   output::Trace& trace_;
 
  private:
-  StartPoint SceneStart(int step) const;
+  // What the names say, with seek_mutex_ held.
+  Whereabouts WhereaboutsHeld() const;
+  StartPoint SceneStart(const Whereabouts& where, int step) const;
+  bool ReachedHeld(const StartPoint& point) const;
+  bool AheadHeld(const StartPoint& to) const;
+
   void SetStart(StartPoint to);
   // Whether the show is at the point or past it.
   bool Reached(const StartPoint& point) const;
   // Ends the time before the start point once the show has reached it.
   void CheckStart();
-  bool Ahead(const StartPoint& to) const;
 
   ShowWords words_;
   std::optional<std::uint64_t> esc_at_tick_;
@@ -146,5 +152,13 @@ inline constexpr std::uint64_t kEscHoldTicks = 5;
 
 // The start point --start-at asks for.
 StartPoint StartPointOf(const StartAt& start_at);
+
+// The show's length: its last tick (7129) as show time. A start point
+// later than that is never reached, and the show does not start for it.
+inline constexpr std::uint64_t kShowMilliseconds = 142'576;
+std::optional<std::string> StartAtRefusal(const Options& options);
+
+// Show time as m:ss.d.
+std::string ShowTime(std::uint64_t milliseconds);
 
 }  // namespace host

@@ -1,3 +1,5 @@
+// src/host/browser: the page's one-clock host, with the page's HTML, script and sound worklet.
+//
 // The browser host: the machine's timeline on one clock, as the headless
 // host steps it, paced by the sound the page has played. Show time may run
 // ahead of the listener by a fixed lead and no further, so the sound and

@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
     return kUsageStatus;
   }
   const host::Options& options = std::get<host::Options>(parsed);
+  if (const auto refusal = host::StartAtRefusal(options)) {
+    page.Refuse("corvaxil: " + *refusal);
+    return kUsageStatus;
+  }
   output::Trace trace;
   if (!options.trace_path.empty()) trace.WriteTo(stdout);
   const host::ShowWords words{&music::MusicPosition, &music::QuitFlag};

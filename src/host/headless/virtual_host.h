@@ -1,3 +1,5 @@
+// src/host/headless: the one-clock host on its virtual clock, and the files it captures.
+//
 // The headless host: one thread on a virtual clock, the machine's timeline
 // stepped from event to event as fast as the machine goes, so every run
 // gives the same frames and samples. Its outputs are the trace and the

@@ -1,4 +1,4 @@
-// The window host's bus lock. The machine's timer side (the card, the PIT,
+// The real-time host's bus lock. The machine's timer side (the card, the PIT,
 // the vectors) is shared by the show's thread and the timer side's thread
 // (the sound device's callback, or the no-sound timer). The timer side
 // holds the lock while it renders and ticks; the show takes it for each
@@ -33,6 +33,18 @@ class BusLock {
     if (IsVgaPort(port) || Owned()) return access();
     std::lock_guard lock(mutex_);
     return access();
+  }
+
+  // Work of the show's thread that must not fall between a tick's steps:
+  // the trace's lines of a retrace and of a scene's start.
+  template <typename Work>
+  void Exclusive(Work&& work) {
+    if (Owned()) {
+      work();
+      return;
+    }
+    std::lock_guard lock(mutex_);
+    work();
   }
 
   // Interrupts off from the show's thread: true if it took the bus now

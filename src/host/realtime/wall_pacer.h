@@ -1,4 +1,4 @@
-// The window host's show side on the wall clock. The display's time is
+// The real-time host's show side on the wall clock. The display's time is
 // wall time since the start, counted in PIT clocks; the show's Halt waits
 // for the next retrace edge, and a tick from the timer side ends the wait
 // early. The tick's count is changed and announced under the lock under

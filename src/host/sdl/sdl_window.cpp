@@ -266,11 +266,8 @@ void SdlWindow::Handle(const SDL_Event& event) {
     if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
     prescaled_ = nullptr;
     Draw();
-  } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-    const SDL_Keycode key = event.key.keysym.sym;
-    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-    if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) ToggleFullscreen();
-    if (key == SDLK_F12) SaveScreenshot();
+  } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F12) {
+    SaveScreenshot();
   }
 }
 

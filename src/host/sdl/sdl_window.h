@@ -1,4 +1,4 @@
-// The window of the real-time host, driven from the main thread only.
+// The window of the SDL platform, driven from the window's thread only.
 // Two ways to put the newest finished frame (indices and DAC) on show,
 // chosen by the renderer SDL finds:
 // - on a GPU, the texture path: the frame becomes ARGB in a 320x200
@@ -48,14 +48,14 @@ class SdlWindow {
   void SetStatus(const std::string& status);
   // Which path draws, and on which renderer, for --stats.
   const std::string& presenter() const { return presenter_; }
-  // The window's own keys (full screen, screenshot) and its resizes.
+  // The window's own key (the screenshot) and its resizes.
   void Handle(const SDL_Event& event);
+  void ToggleFullscreen();
 
  private:
   bool OpenRenderer();
   bool UseSurfaceIfSoftware();
   bool UseSurface(const std::string& why);
-  void ToggleFullscreen();
   void SaveScreenshot();
   void Draw();
   void DrawTextures();

@@ -1,54 +1,42 @@
-#include "host/sdl/sdl_clock.h"
-
-#include <SDL.h>
+#include "host/realtime/realtime_clock.h"
 
 #include <algorithm>
-#include <span>
+#include <chrono>
 
 #include "pc/timing.h"
 
 namespace host {
 namespace {
-constexpr int kAudioBufferFrames = 512;
 constexpr auto kLongestTimerSleep = std::chrono::milliseconds(20);
 constexpr std::uint64_t kFadeFrames = pc::kAudioHz / 200;  // 5 ms
 }  // namespace
 
-SdlClock::SdlClock(const pc::Machine& machine, pc::Timeline& timeline, BusLock& bus, WallPacer& pacer)
-    : machine_(machine), timeline_(timeline), bus_(bus), pacer_(pacer) {}
+RealtimeClock::RealtimeClock(const pc::Machine& machine, pc::Timeline& timeline, BusLock& bus, WallPacer& pacer,
+                             Platform& platform)
+    : machine_(machine), timeline_(timeline), bus_(bus), pacer_(pacer), platform_(platform), wall_(platform.clock()) {}
 
-SdlClock::~SdlClock() {
+RealtimeClock::~RealtimeClock() { Stop(); }
+
+bool RealtimeClock::OpenSound() {
+  sound_ = platform_.OpenSound([this](std::span<std::int16_t> stereo) { RenderSound(stereo); });
+  return sound_;
+}
+
+void RealtimeClock::Stop() {
   if (timer_running_) {
-    timer_running_ = false;
+    {
+      std::lock_guard lock(timer_mutex_);
+      timer_running_ = false;
+    }
+    timer_wake_.notify_all();
     timer_.join();
   }
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (sound_) platform_.CloseSound();
+  sound_ = false;
 }
 
-bool SdlClock::OpenAudio() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  SDL_AudioSpec want{};
-  want.freq = static_cast<int>(pc::kAudioHz);
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = kAudioBufferFrames;
-  want.callback = &SdlClock::AudioCallback;
-  want.userdata = this;
-  SDL_AudioSpec got{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-  if (device_ == 0) return false;
-  buffer_frames_ = got.samples;
-  SDL_PauseAudioDevice(device_, 0);
-  return true;
-}
-
-void SdlClock::AudioCallback(void* self, std::uint8_t* stream, int bytes) {
-  static_cast<SdlClock*>(self)->RenderAudio(reinterpret_cast<std::int16_t*>(stream),
-                                            static_cast<std::uint64_t>(bytes) / (2 * sizeof(std::int16_t)));
-}
-
-void SdlClock::RenderAudio(std::int16_t* out, std::uint64_t frames) {
-  std::span<std::int16_t> stereo(out, 2 * frames);
+void RealtimeClock::RenderSound(std::span<std::int16_t> stereo) {
+  const std::uint64_t frames = stereo.size() / 2;
   if (phase_.load() == Phase::kReleased) {
     std::fill(stereo.begin(), stereo.end(), std::int16_t{0});
     return;
@@ -74,20 +62,21 @@ void SdlClock::RenderAudio(std::int16_t* out, std::uint64_t frames) {
   if (ticks > 0 || releasing) pacer_.NotifyTick();
 }
 
-void SdlClock::Release() {
+void RealtimeClock::Release() {
   Phase running = Phase::kRunning;
   phase_.compare_exchange_strong(running, Phase::kReleasing);
 }
 
-void SdlClock::TakeBack() {
-  faded_in_ = device_ == 0 ? kFadeFrames : 0;
+void RealtimeClock::TakeBack() {
+  faded_in_ = sound_ ? 0 : kFadeFrames;
   started_ = false;  // the underrun count starts again
+  lost_ = 0;         // the pacer is anchored at the machine's time anew
   phase_ = Phase::kRunning;
 }
 
 // A linear ramp over the first frames after a take-back (in), or over the
 // frames given (out).
-void SdlClock::Fade(std::span<std::int16_t> stereo, bool in) {
+void RealtimeClock::Fade(std::span<std::int16_t> stereo, bool in) {
   const std::uint64_t frames = stereo.size() / 2;
   for (std::uint64_t i = 0; i < frames; ++i) {
     std::uint64_t gain = 0;
@@ -104,10 +93,10 @@ void SdlClock::Fade(std::span<std::int16_t> stereo, bool in) {
   }
 }
 
-// The device plays at its rate from the first callback on; if it has played
+// The device plays at its rate from the first render on; if it has played
 // more than was ever given plus one buffer, it ran dry in between.
-void SdlClock::CountUnderruns() {
-  const auto now = std::chrono::steady_clock::now();
+void RealtimeClock::CountUnderruns() {
+  const auto now = wall_.Now();
   const std::uint64_t given = timeline_.audio_frames();
   if (!started_) {
     started_ = true;
@@ -116,17 +105,17 @@ void SdlClock::CountUnderruns() {
     return;
   }
   const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - played_epoch_).count();
-  const auto played = static_cast<std::uint64_t>(elapsed) * pc::kAudioHz / 1'000'000u;
-  if (played > given - played_epoch_frames_ + static_cast<std::uint64_t>(buffer_frames_)) {
+  const auto played = static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)) * pc::kAudioHz / 1'000'000u;
+  if (played > given - played_epoch_frames_ + static_cast<std::uint64_t>(buffer_frames())) {
     underruns_.fetch_add(1);
     played_epoch_ = now;
     played_epoch_frames_ = given;
   }
 }
 
-void SdlClock::StartTimer() {
+void RealtimeClock::StartTimer() {
   timer_running_ = true;
-  timer_ = std::thread(&SdlClock::TimerLoop, this);
+  timer_ = std::thread(&RealtimeClock::TimerLoop, this);
 }
 
 // Sleeps to the next tick's wall time (waking now and then to see whether
@@ -134,13 +123,16 @@ void SdlClock::StartTimer() {
 // (the process was stopped, the machine suspended) the schedule moves on
 // by the time lost instead of replaying the missed ticks at once, as the
 // sound device's clock, which stops with the process, does.
-void SdlClock::TimerLoop() {
-  std::uint64_t lost = 0;  // PIT clocks the schedule has been moved on by
+void RealtimeClock::TimerLoop() {
+  const auto sleep_until = [&](WallClock::TimePoint deadline) {
+    std::unique_lock lock(timer_mutex_);
+    if (timer_running_) wall_.WaitUntil(timer_wake_, lock, deadline);
+  };
   while (timer_running_) {
     if (phase_.load() != Phase::kRunning) {
       phase_ = Phase::kReleased;  // no sound to fade
       pacer_.NotifyTick();
-      std::this_thread::sleep_for(kLongestTimerSleep);
+      sleep_until(wall_.Now() + kLongestTimerSleep);
       continue;
     }
     std::uint64_t next_tick = 0;
@@ -148,17 +140,17 @@ void SdlClock::TimerLoop() {
       BusLock::TimerSide hold(bus_);
       next_tick = machine_.pit.next_irq0();
     }
-    std::this_thread::sleep_until(
-        std::min(pacer_.WallTime(next_tick + lost), std::chrono::steady_clock::now() + kLongestTimerSleep));
-    std::uint64_t due = pacer_.Now() - lost;
+    sleep_until(std::min(pacer_.WallTime(next_tick + lost_), wall_.Now() + kLongestTimerSleep));
+    const std::uint64_t now = pacer_.Now();
+    std::uint64_t due = now - std::min(now, lost_);
     if (due > next_tick + kResyncClocks) {
-      lost += due - next_tick;
+      lost_ += due - next_tick;
       due = next_tick;
     }
     int ticks = 0;
     {
       BusLock::TimerSide hold(bus_);
-      ticks = timeline_.RunTicksTo(due);
+      if (phase_.load() == Phase::kRunning) ticks = timeline_.RunTicksTo(due);
     }
     if (ticks > 0) pacer_.NotifyTick();
   }
