@@ -20,30 +20,13 @@
 #include "output/dac_levels.h"
 #include "output/trace.h"
 #include "pc/timing.h"
+#include "support/trace_text.h"
 
 namespace {
 
 const host::ShowWords kWords{&music::MusicPosition, &music::QuitFlag};
 
-// A trace kept in memory.
-class TraceText {
- public:
-  TraceText() : stream_(open_memstream(&data_, &size_)) { trace.WriteTo(stream_); }
-  ~TraceText() {
-    std::fclose(stream_);
-    std::free(data_);
-  }
-  std::string text() {
-    std::fflush(stream_);
-    return std::string(data_, size_);
-  }
-  output::Trace trace;
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
-};
+using host_tests::TraceText;
 
 struct Headless {
   std::string trace;

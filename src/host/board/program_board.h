@@ -66,6 +66,8 @@ class ProgramBoard : public pc::HostBoard {
 
   // Before the start point the show runs, but nothing of it is written or shown.
   bool before_start() const { return before_start_.load(); }
+  // A seek is asked for and the show has not taken it yet.
+  bool seek_pending() const { return seek_pending_.load(); }
 
   // Asks for the show to be at `to`; any thread. The show's thread takes
   // it at its next wait (TakeSeek).
@@ -95,7 +97,6 @@ class ProgramBoard : public pc::HostBoard {
   void Ticked(std::uint64_t tick) override;
   void ShowFrame(const pc::Retrace& retrace) override;
 
-  bool seek_pending() const { return seek_pending_.load(); }
   // Whether the machine got where it is on the virtual clock, so that a
   // seek ahead may run on from here and still be exact.
   virtual bool OnVirtualClock() const { return true; }
