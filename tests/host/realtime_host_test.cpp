@@ -290,6 +290,19 @@ bool TickAsTheSoundFades(host::RealtimeHost& board) {
   }
 }
 
+// A stop while the show runs on to its start point, silently: the end line
+// still closes the trace.
+TEST(RealtimeHost, AStopBeforeTheStartPointEndsTheTraceWithItsEndLine) {
+  ScriptedPlatform platform;
+  host::Options options = ShowOptions();
+  options.start_at = host::StartAt{140'000, {}};
+  host::RequestStop();  // taken at the show's first wait, on its way to 2:20
+  const Ran ran = RunRealtime(platform, options, [](host::RealtimeHost&, int) {});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(Lines(ran.trace).size(), 1u) << ran.trace;
+  ExpectWhole(ran.trace, 0);
+}
+
 // Esc ends the show wherever it is pressed: paused, next to a seek key in
 // either order, while a seek is on its way (at the new place, then), or
 // before a seek once the show has seen it.
