@@ -91,6 +91,9 @@ TEST(PictureScaler, MatchesTheTexturePathsPictureAtEveryWindowSize) {
   const std::pair<int, int> sizes[] = {
       {320, 240}, {321, 241}, {640, 480}, {800, 600},  {960, 720},   {1024, 768}, {1280, 720},
       {1280, 1024}, {1366, 768}, {1600, 1200}, {1920, 1080}, {500, 900}, {333, 250},
+      // Smaller than the window's minimum size, as a window manager that
+      // ignores it may make it: fewer taps than source pixels.
+      {1, 1}, {2, 1}, {1, 2}, {3, 3}, {50, 37}, {106, 80}, {107, 81}, {160, 120}, {319, 239},
   };
   for (const auto& [width, height] : sizes) {
     host::PictureScaler scaler;
@@ -134,7 +137,8 @@ TEST(PictureScaler, AnIncrementalRedrawEqualsAWholeOneAndTouchesOnlyItsRectangle
       {"the DAC alone", [](Source& s) { s.dac[3 * s.frame[1234] + 1] ^= 0x21; }, false},
       {"nothing", [](Source&) {}, true},
   };
-  for (const auto& [width, height] : {std::pair{960, 720}, std::pair{1920, 1080}, std::pair{333, 250}}) {
+  for (const auto& [width, height] : {std::pair{960, 720}, std::pair{1920, 1080}, std::pair{333, 250},
+                                      std::pair{1, 1}, std::pair{3, 2}, std::pair{106, 80}}) {
     for (const Case& c : cases) {
       const Source before = NoiseSource(2);
       Source after = before;
@@ -151,7 +155,11 @@ TEST(PictureScaler, AnIncrementalRedrawEqualsAWholeOneAndTouchesOnlyItsRectangle
       Window fresh(width, height);
       Draw(whole, after, fresh);
       EXPECT_EQ(w.pixels, fresh.pixels) << c.what << " at " << width << "x" << height;
-      EXPECT_EQ(r.width == 0, before.frame == after.frame && before.dac == after.dac) << c.what;
+      // A smaller picture leaves some source pixels out, and their changes with them.
+      const bool every_pixel_shown = width >= pc::kScreenWidth && height >= pc::kScreenHeight;
+      if (every_pixel_shown) {
+        EXPECT_EQ(r.width == 0, before.frame == after.frame && before.dac == after.dac) << c.what;
+      }
       for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
           const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
@@ -162,7 +170,7 @@ TEST(PictureScaler, AnIncrementalRedrawEqualsAWholeOneAndTouchesOnlyItsRectangle
           }
         }
       }
-      if (c.small) {
+      if (c.small && every_pixel_shown) {
         EXPECT_LT(r.width * r.height, width * height / 100) << c.what;
       }
     }

@@ -126,15 +126,19 @@ void PictureScaler::Resize(int window_width, int window_height) {
     run.first_column = x;
     ++(columns_[static_cast<std::size_t>(x)].weight == 0 ? run.plain : run.blended);
   }
-  // Taps only ever go right, so these are found in one pass each way.
+  // Taps only ever go right, so these are found in one pass each way. In a
+  // picture narrower than the source some source columns reach no column;
+  // they stop at the picture's edge, and between two columns they give an
+  // empty range.
+  const int last_column = static_cast<int>(columns_.size()) - 1;
   int column = 0;
   for (int x = 0; x < pc::kScreenWidth; ++x) {
-    while (columns_[static_cast<std::size_t>(column)].second < x) ++column;
+    while (column < last_column && columns_[static_cast<std::size_t>(column)].second < x) ++column;
     first_column_reaching_[static_cast<std::size_t>(x)] = column;
   }
-  column = static_cast<int>(columns_.size()) - 1;
+  column = last_column;
   for (int x = pc::kScreenWidth - 1; x >= 0; --x) {
-    while (columns_[static_cast<std::size_t>(column)].first > x) --column;
+    while (column > 0 && columns_[static_cast<std::size_t>(column)].first > x) --column;
     last_column_reaching_[static_cast<std::size_t>(x)] = column;
   }
   const bool whole = layout_.picture.width == layout_.prescale_width;
@@ -222,6 +226,7 @@ Rect PictureScaler::DrawRows(std::uint32_t* pixels, int pitch) {
     if (last < first) continue;
     const int first_column = first_column_reaching_[static_cast<std::size_t>(first)];
     const int last_column = last_column_reaching_[static_cast<std::size_t>(last)];
+    if (last_column < first_column) continue;
     // One tap always has the same span, so a row made for it still holds.
     if (tap != made) {
       const std::uint32_t* source = &shown_[static_cast<std::size_t>(tap.first * pc::kScreenWidth)];
@@ -245,6 +250,7 @@ Rect PictureScaler::DrawRows(std::uint32_t* pixels, int pitch) {
     top = std::min(top, y);
     bottom = y;
   }
+  if (bottom < 0) return {};
   return {picture.x + left, picture.y + top, right - left + 1, bottom - top + 1};
 }
 
