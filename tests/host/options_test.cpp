@@ -1,6 +1,9 @@
-// The command line's capture options and the combinations refused.
+// The command line: the capture options, the combinations refused, and
+// every option's range on both sides of each of its limits.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -46,6 +49,65 @@ TEST(Options, CombinationsThatCannotWorkAreRefused) {
   };
   for (const auto& args : bad) {
     EXPECT_TRUE(std::holds_alternative<host::OptionError>(Parse(args))) << args.back();
+  }
+}
+
+// Each limit with the last value it takes and the first it refuses; the
+// options that only work with others come with them.
+TEST(Options, EveryRangeTakesItsEdgesAndRefusesWhatLiesJustOutside) {
+  const std::vector<const char*> record = {"--headless", "--record", "a.mkv"};
+  struct Edge {
+    std::vector<const char*> args;
+    bool taken;
+  };
+  const Edge edges[] = {
+      {{"--port", "0"}, true},
+      {{"--port", "/"}, false},  // the byte below '0'
+      {{"--port", "6"}, true},
+      {{"--port", "7"}, false},
+      {{"--port", "10"}, false},
+      {{"--scale", "1"}, true},
+      {{"--scale", "0"}, false},
+      {{"--scale", "10"}, true},
+      {{"--scale", "11"}, false},
+      {{"--esc-at-tick", "1"}, true},
+      {{"--esc-at-tick", "0"}, false},  // the clock's first tick is 1
+      {{"--esc-at-tick", "18446744073709551615"}, true},
+      {{"--esc-at-tick", "18446744073709551616"}, false},
+      {{"--headless", "--frames", "d", "--frames-from", "0"}, true},
+      {{"--headless", "--frames", "d", "--frames-from", "-1"}, false},
+      {{"--headless", "--frames", "d", "--frames-to", "18446744073709551615"}, true},
+      {{"--headless", "--frames", "d", "--frames-to", "18446744073709551616"}, false},
+      {{"--headless", "--frames", "d", "--frames-from", "9", "--frames-to", "9"}, true},
+      {{"--headless", "--frames", "d", "--frames-from", "9", "--frames-to", "8"}, false},
+      {{"--start-at", "0"}, true},
+      {{"--start-at", "-0"}, false},
+      {{"--start-at", "900"}, true},
+      {{"--start-at", "900.001"}, false},
+      {{"--start-at", "15:00"}, true},
+      {{"--start-at", "15:00.001"}, false},
+      {{"--start-at", "0:59.999"}, true},
+      {{"--start-at", "0:60"}, false},
+      {{"--start-at", "1.999"}, true},
+      {{"--start-at", "1.9999"}, false},
+      {{"--capture-fps", "1"}, true},
+      {{"--capture-fps", "0"}, false},
+      {{"--capture-fps", "240"}, true},
+      {{"--capture-fps", "241"}, false},
+      {{"--capture-size", "16x16"}, true},
+      {{"--capture-size", "14x16"}, false},
+      {{"--capture-size", "16x14"}, false},
+      {{"--capture-size", "7680x7680"}, true},
+      {{"--capture-size", "7682x16"}, false},
+      {{"--capture-size", "16x7682"}, false},
+      {{"--capture-size", "17x16"}, false},  // odd
+  };
+  for (const Edge& edge : edges) {
+    std::vector<const char*> args = edge.args;
+    if (std::string_view(args[0]).starts_with("--capture-")) args.insert(args.begin(), record.begin(), record.end());
+    std::string shown;
+    for (const char* arg : edge.args) shown += std::string(" ") + arg;
+    EXPECT_EQ(std::holds_alternative<host::Options>(Parse(args)), edge.taken) << shown;
   }
 }
 

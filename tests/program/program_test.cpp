@@ -83,7 +83,7 @@ std::size_t Lines(const std::string& text) { return static_cast<std::size_t>(std
 TEST(Program, BadOptionsStopBeforeAnythingStartsWithStatusTwo) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},          {"--port"},  {"--port", "7"},           {"--port", "x"},
-      {"--scale", "0"},     {"--esc-at-tick", "-3"}, {"--trace", "/nonexistent-dir/t.txt"},
+      {"--scale", "0"},     {"--esc-at-tick", "-3"}, {"--esc-at-tick", "0"}, {"--trace", "/nonexistent-dir/t.txt"},
       {"--headless", "--frames", "/nonexistent-dir"},
   };
   for (const auto& args : bad) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 #include "app/show.h"
@@ -20,7 +21,7 @@ const char* const kUsage =
     "  --scale N            window size as a multiple of 320x240 (1-10, default 3)\n"
     "  --stats              on exit, report the frames shown and the sound's health\n"
     "  --trace FILE         write the event trace to FILE ('-' for standard error)\n"
-    "  --esc-at-tick N      press Esc from timer tick N on\n"
+    "  --esc-at-tick N      press Esc at timer tick N (from 1), let it go 5 ticks later\n"
     "  --start-at T         start at show time T (seconds, mm:ss) or at a scene (RunMorphObject)\n"
     "\n"
     "Captures, on a virtual clock with no window and no sound device:\n"
@@ -72,11 +73,12 @@ constexpr PathOption kPathOptions[] = {
 struct TickOption {
   std::string_view name;
   std::optional<std::uint64_t> Options::*field;
+  std::uint64_t first;  // the clock's first tick is 1; frames come before it too
 };
 constexpr TickOption kTickOptions[] = {
-    {"--frames-from", &Options::frames_from},
-    {"--frames-to", &Options::frames_to},
-    {"--esc-at-tick", &Options::esc_at_tick},
+    {"--frames-from", &Options::frames_from, 0},
+    {"--frames-to", &Options::frames_to, 0},
+    {"--esc-at-tick", &Options::esc_at_tick, 1},
 };
 
 std::optional<OptionError> CheckCombinations(const Options& o) {
@@ -151,6 +153,8 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
     } else if (tick != std::end(kTickOptions)) {
       std::uint64_t n = 0;
       if (!value(v) || !ParseNumber(v, n)) return OptionError{std::string(arg) + " needs a tick number"};
+      if (n < tick->first)
+        return OptionError{std::string(arg) + " takes a tick number from " + std::to_string(tick->first)};
       options.*(tick->field) = n;
     } else if (arg == "--help") {
       options.help = true;
