@@ -255,15 +255,16 @@ TEST(StopSignals, AtThePromptAndDuringTheShowTakeTheExitPath) {
 
 }  // namespace
 
-// The port prompt on a pseudo-terminal: Ctrl-D is the end of input, keys
-// typed after the digit don't reach the shell, and the end text starts on a
-// line of its own.
 // Whether the program's terminal is in its raw mode, waiting for the key.
 bool WaitsForAKey(const Child& child) {
   termios mode{};
   return tcgetattr(child.terminal(), &mode) == 0 && (mode.c_lflag & ICANON) == 0;
 }
 
+// The port prompt on a pseudo-terminal: Ctrl-D is the end of input, keys
+// typed ahead of a refused key wait for the prompt again, keys typed after
+// the digit don't reach the shell, and the end text starts on a line of its
+// own.
 TEST(TerminalPrompt, EndOfInputTypeAheadAndAFreshLine) {
   {
     Child child(host_tests::kProgram, {"--headless"}, {.env = {}, .terminal = true, .folder = ""});
@@ -274,13 +275,20 @@ TEST(TerminalPrompt, EndOfInputTypeAheadAndAFreshLine) {
     EXPECT_NE(run.err.find("standard input ended"), std::string::npos) << run.err;
   }
   {
-    const std::string line = "\"$0\" \"$@\" >/dev/null; read -r -t 2 rest; echo \"left:[$rest]\"";
-    Child child("/bin/bash", ThroughShell(line, {"--headless", "--esc-at-tick", "50"}),
+    // In one burst: a letter and a 7 are refused, the 4 is taken.
+    const std::string line = "\"$0\" \"$@\"; read -r -t 2 rest; echo \"left:[$rest]\"";
+    Child child("/bin/bash", ThroughShell(line, {"--headless", "--esc-at-tick", "50", "--trace", "-"}),
                 {.env = {}, .terminal = true, .folder = ""});
     ASSERT_TRUE(host_tests::WaitUntil([&] { return WaitsForAKey(child); }, 10s));
-    child.Type("1xyz\n");
+    child.Type("a74xyz\n");
+    ASSERT_TRUE(child.WaitForOutput("left:[", 60s)) << "the prompt still waits for a key";
     const Finished run = child.Wait();
+    const std::string_view title = assets::kPortPrompt.substr(0, assets::kPortPrompt.find('\r'));
+    std::size_t prompts = 0;
+    for (std::size_t at = run.out.find(title); at != std::string::npos; at = run.out.find(title, at + 1)) ++prompts;
+    EXPECT_EQ(prompts, 3u) << run.out;
     EXPECT_NE(run.out.find("left:[]"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("\tend\t0"), std::string::npos) << run.err;
   }
   {
     Child child(host_tests::kProgram, {"--headless", "--port", "1", "--esc-at-tick", "50"},

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/board/options.h"
 #include "host/board/stop.h"
 #include "pc/board.h"
 
@@ -17,7 +18,8 @@ namespace {
 constexpr int kPollMilliseconds = 100;
 
 // Raw, unechoed input for the duration of one key read; restored on every
-// exit, with what was typed after the key thrown away.
+// exit, with what was typed after the key thrown away unless the prompt
+// will read again.
 class RawTerminal {
  public:
   RawTerminal() {
@@ -29,7 +31,7 @@ class RawTerminal {
     active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
   }
   ~RawTerminal() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    if (active_) tcsetattr(STDIN_FILENO, keep_typed_ahead_ ? TCSANOW : TCSAFLUSH, &saved_);
   }
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
@@ -39,9 +41,13 @@ class RawTerminal {
     return active_ && saved_.c_cc[VEOF] != _POSIX_VDISABLE && key == saved_.c_cc[VEOF];
   }
 
+  // Leaves what was typed after the key for the next read.
+  void KeepTypedAhead() { keep_typed_ahead_ = true; }
+
  private:
   termios saved_{};
   bool active_ = false;
+  bool keep_typed_ahead_ = false;
 };
 
 [[noreturn]] void EndOfInput() {
@@ -88,7 +94,12 @@ std::uint8_t Console::ReadKey() {
     unsigned char key = 0;
     const ssize_t got = read(STDIN_FILENO, &key, 1);
     if (got == 1 && raw.IsEndOfInput(key)) EndOfInput();
-    if (got == 1) return key;
+    if (got == 1) {
+      // A key the prompt refuses is followed by the prompt again, which
+      // takes the keys typed ahead of it.
+      if (!IsPortDigit(static_cast<char>(key))) raw.KeepTypedAhead();
+      return key;
+    }
     if (got == 0 || errno != EINTR) EndOfInput();
   }
 }

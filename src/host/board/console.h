@@ -21,8 +21,8 @@ class Console {
   void StartLine();
   // One keystroke. At the end of input (on a terminal, its end-of-file
   // key too) it says so on standard error and ends the program with
-  // status 1; a stop request ends the wait. Keys typed after it are
-  // dropped.
+  // status 1; a stop request ends the wait. Keys typed after a port digit
+  // are dropped; after any other key they wait for the next read.
   std::uint8_t ReadKey();
 
  private:

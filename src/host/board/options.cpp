@@ -168,7 +168,7 @@ std::variant<Options, OptionError> ParseOptions(int argc, const char* const* arg
       options.stats = true;
     } else if (arg == "--port") {
       if (!value(v)) return OptionError{"--port needs a digit"};
-      if (v.size() != 1 || v[0] < '0' || v[0] > '6') return OptionError{"--port takes a digit from 0 to 6"};
+      if (v.size() != 1 || !IsPortDigit(v[0])) return OptionError{"--port takes a digit from 0 to 6"};
       options.port_digit = v[0];
     } else if (arg == "--start-at") {
       if (!value(v) || !(options.start_at = ParseStartAt(v)))

@@ -46,6 +46,9 @@ struct OptionError {
 
 std::variant<Options, OptionError> ParseOptions(int argc, const char* const* argv);
 
+// The digits that answer the port prompt, as --port takes them.
+constexpr bool IsPortDigit(char c) { return c >= '0' && c <= '6'; }
+
 // Seconds ("75", "75.5"), minutes and seconds ("1:15", "1:15.250") up to
 // fifteen minutes, or one of the show's scene names.
 std::optional<StartAt> ParseStartAt(std::string_view text);
