@@ -1,8 +1,8 @@
 #include "assets/assets.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #define CORVAXIL_BLOB(name)                              \
   extern "C" const std::uint8_t corvaxil_##name[];       \
@@ -32,14 +32,14 @@ struct Blob {
 #define BLOB(name) Blob{corvaxil_##name, corvaxil_##name##_end}
 
 // Copies a blob into a typed array, little-endian as stored. A blob of the
-// wrong size is a build fault, so it stops the program at once.
+// wrong size is a build fault, which nothing catches: it stops the program
+// at once.
 template <typename T, std::size_t N>
 std::array<T, N> Load(Blob blob, std::size_t max_bytes = N * sizeof(T), bool exact = true) {
   std::array<T, N> out{};
   if ((exact && blob.size() != N * sizeof(T)) || blob.size() > max_bytes) {
-    std::fprintf(stderr, "corvaxil: embedded asset of %zu bytes, expected %zu\n", blob.size(),
-                 N * sizeof(T));
-    std::abort();
+    throw std::logic_error("embedded asset of " + std::to_string(blob.size()) + " bytes, expected " +
+                           std::to_string(N * sizeof(T)));
   }
   std::memcpy(out.data(), blob.begin, blob.size());
   return out;

@@ -1,7 +1,6 @@
 #include "pc/board.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 
 namespace pc {
 namespace {
@@ -11,10 +10,8 @@ Board* attached = nullptr;
 void Attach(Board* board) { attached = board; }
 
 Board& CurrentBoard() {
-  if (attached == nullptr) {
-    std::fputs("corvaxil: the show ran with no board attached\n", stderr);
-    std::abort();
-  }
+  // A fault of the program: nothing catches it, so it ends the program with its words.
+  if (attached == nullptr) throw std::logic_error("the show ran with no board attached");
   return *attached;
 }
 

@@ -1,0 +1,4 @@
+// No include shows it: the declaration is written out by hand.
+extern "C" int getpid();
+
+int Pid() { return getpid(); }

@@ -1,0 +1,3 @@
+#include "below/below.h"
+
+int Below(int value) { return value + 1; }

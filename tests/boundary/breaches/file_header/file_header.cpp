@@ -1,0 +1,3 @@
+#include <cstdio>
+
+bool Open() { return std::fopen("/dev/null", "r") != nullptr; }

@@ -1,0 +1,4 @@
+#include <cstdint>
+#include <SDL.h>
+
+std::uint32_t Now() { return SDL_GetTicks(); }

@@ -1,0 +1,3 @@
+#include <thread>
+
+void Wait() { std::this_thread::yield(); }
