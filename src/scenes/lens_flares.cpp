@@ -56,13 +56,13 @@ void BuildFlareSprites() {
   }
 }
 
-ScreenPoint ProjectFlare(int i) {
+FlarePosition ProjectFlare(int i) {
   const std::int16_t z = Flares.z[i];
   return {160 + Project(Flares.x[i], FlareOffsetX, z), 100 + Project(Flares.y[i], FlareOffsetY, z)};
 }
 
 void AddFlare(int i) {
-  const ScreenPoint at = ProjectFlare(i);
+  const FlarePosition at = ProjectFlare(i);
   const int half = Flares.size[i] >> 1;
   const int left = at.column - half;
   const int top = at.row - half;

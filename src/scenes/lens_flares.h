@@ -20,12 +20,12 @@ void ResetLensFlares();
 // Cuts the sprites out of PlaneB while it holds the picture as loaded.
 void BuildFlareSprites();
 
-struct ScreenPoint {
+struct FlarePosition {
   int column;
   int row;
 };
 // Where flare i lands with the current offsets.
-ScreenPoint ProjectFlare(int i);
+FlarePosition ProjectFlare(int i);
 
 // Adds flare i onto PlaneC, saturating at 255.
 void AddFlare(int i);

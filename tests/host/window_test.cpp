@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -216,28 +217,45 @@ TEST_F(WindowHost, ShowsTheHeadlessFramesAndEscEndsTheShow) {
   EXPECT_GT(loud, audio.size() / 200) << "the sound device got silence";
 }
 
+// How long a step may wait for the program while it runs: far beyond what
+// any load makes of it, only there to end a program that hangs. A program
+// that ends first ends the wait at once.
+constexpr auto kPatience = std::chrono::minutes(2);
+
+// Waits for ready() while the program runs; says which wait failed, and how.
+::testing::AssertionResult Awaits(const Child& show, const std::string& what, const std::function<bool()>& ready) {
+  host_tests::WaitUntil([&] { return ready() || !show.Running(); }, kPatience);
+  if (ready()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited for " << what << ", but "
+                                       << (show.Running() ? "the program still runs without it" : "the program ended");
+}
+
 // A show stopped mid-way, or at the port prompt, ends as the show ends:
 // status 0, the end text, the trace's end, and the terminal as it was. (A
 // stop at each moment of the show is tested on the virtual host.)
 TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
   enum class Stop { kSigterm, kSigint, kCloseWindow, kSigtermAtPrompt };
+  const char* const names[] = {"SIGTERM mid-show", "SIGINT mid-show", "closing the window", "SIGTERM at the prompt"};
   for (const Stop stop : {Stop::kSigterm, Stop::kSigint, Stop::kCloseWindow, Stop::kSigtermAtPrompt}) {
+    const std::string which = names[static_cast<int>(stop)];
     const std::string trace = folder_ / "trace.txt";
     std::remove(trace.c_str());
     Child show(host_tests::kProgram, {"--scale", "1", "--trace", trace},
                {.env = WindowEnv(display_, folder_), .terminal = true, .folder = ""});
     // At the prompt (its first line: the terminal turns its line ends into "\r\r\n").
-    const std::string_view prompt_line = assets::kPortPrompt.substr(0, assets::kPortPrompt.find('\r'));
-    ASSERT_TRUE(show.WaitForOutput(std::string(prompt_line), std::chrono::seconds(10))) << static_cast<int>(stop);
+    const std::string prompt_line(assets::kPortPrompt.substr(0, assets::kPortPrompt.find('\r')));
+    ASSERT_TRUE(show.WaitForOutput(prompt_line, kPatience)) << which << ": the port prompt never came";
     if (stop == Stop::kSigtermAtPrompt) {
       show.Signal(SIGTERM);
     } else {
       show.Type("1");
       // Mid-show: the window has shown a good many frames (the trace is
       // written as it goes, so it is read through the temporary file).
-      ASSERT_TRUE(host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::seconds(10)));
+      ASSERT_TRUE(Awaits(show, "the trace's 61st frame", [&] {
+        return host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::milliseconds(0));
+      })) << which;
       if (stop == Stop::kCloseWindow) {
-        EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "close"}).status, 0);
+        EXPECT_EQ(host_tests::RunToEnd(kSender, {display_.name(), kTitle, "close"}).status, 0) << which;
       } else {
         show.Signal(stop == Stop::kSigint ? SIGINT : SIGTERM);
       }
@@ -246,11 +264,10 @@ TEST_F(WindowHost, StoppingMidShowTakesTheShowsExitPathAndRestoresTheTerminal) {
     const int terminal = show.terminal();
     const Finished run = show.Wait();
     ASSERT_EQ(tcgetattr(terminal, &after), 0);
-    const int which = static_cast<int>(stop);
     EXPECT_EQ(run.status, 0) << which << run.err;
     EXPECT_TRUE(run.err.empty()) << which << run.err;
     EXPECT_NE(run.out.find("CoRVaXiL\r\r\n"), std::string::npos) << which << run.out;
-    EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << which;
+    EXPECT_TRUE(run.out.ends_with("       PoNDaKE 97")) << which << run.out;
     EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO)) << which;
     const std::string written = host_tests::ReadFile(trace);
     const auto ends = host_tests::TraceLines(written, "end");

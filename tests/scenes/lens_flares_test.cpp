@@ -30,7 +30,7 @@ TEST_F(LensFlares, FlareEightProjectsFarOppositeTheOffset) {
   const Case cases[] = {{-50, 0, 285, 100}, {49, 49, 38, -22}, {0, -30, 160, 175}, {0, 0, 160, 100}};
   for (const Case& c : cases) {
     SetOffsets(c.x, c.y);
-    const scenes::ScreenPoint at = scenes::ProjectFlare(8);
+    const scenes::FlarePosition at = scenes::ProjectFlare(8);
     EXPECT_EQ(at.column, c.column) << c.x << "," << c.y;
     EXPECT_EQ(at.row, c.row) << c.x << "," << c.y;
   }

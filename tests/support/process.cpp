@@ -94,6 +94,12 @@ Child::~Child() {
   }
 }
 
+bool Child::Running() const {
+  siginfo_t info{};
+  return pid_ > 0 && waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
 void Child::Type(const std::string& keys) {
   if (terminal_ >= 0 && write(terminal_, keys.data(), keys.size()) < 0) return;
 }

@@ -38,6 +38,8 @@ class Child {
   Child& operator=(const Child&) = delete;
 
   pid_t pid() const { return pid_; }
+  // Whether the child has not ended yet (it is not reaped here).
+  bool Running() const;
   int terminal() const { return terminal_; }  // the pseudo-terminal's master side
   void Type(const std::string& keys);
   void Signal(int number);

@@ -1,8 +1,9 @@
 // src/host/board: what every host shares: this board, the options, the console, stop requests, the run.
 //
-// The board as the program sets it up, shared by the window and headless
-// hosts: the terminal console, the trace of the show's published words and
-// retraces, the Esc script of the command line, and the start point.
+// The board as the program sets it up, shared by every host (the window,
+// the headless run and the page): the console, the trace of the show's
+// published words and retraces, the Esc script of the command line, and
+// the start point.
 //
 // Start points and seeks: before its start point the show runs as it
 // always does, on the same machine, but its trace, pictures and sound go
