@@ -12,12 +12,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <thread>
 
 #include "app/show.h"
 #include "assets/texts.h"
 #include "host/headless/virtual_host.h"
+#include "host/realtime/picture_layout.h"
 #include "music/clock.h"
 #include "output/dac_levels.h"
 #include "output/trace.h"
@@ -295,6 +297,131 @@ TEST_F(WindowHost, AnXServerThatDiesEndsTheShowThroughItsExitPath) {
   EXPECT_EQ(run.out.substr(run.out.size() - 17), "       PoNDaKE 97") << run.out;
   EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
   for (const std::string& name : folder_.Names()) EXPECT_EQ(name.rfind("trace.txt", 0), std::string::npos) << name;
+}
+
+// OpenGL on the processor (asked for by name here; SDL's default picks it
+// on a machine with a GPU device but a software OpenGL) is never loaded:
+// the surface presenter draws, and no OpenGL library is mapped.
+TEST_F(WindowHost, TheSurfacePresenterLeavesOpenGlUnloaded) {
+  const std::string trace = folder_ / "trace.txt";
+  std::vector<std::string> env = WindowEnv(display_, folder_);
+  env.push_back("SDL_RENDER_DRIVER=opengl");
+  Child show(host_tests::kProgram, {"--port", "1", "--scale", "1", "--stats", "--trace", trace},
+             {.env = env, .terminal = false, .folder = ""});
+  ASSERT_TRUE(Awaits(show, "the trace's 61st frame", [&] {
+    return host_tests::WaitForTraceLines(trace, "frame", 61, std::chrono::milliseconds(0));
+  }));
+  const std::string maps = host_tests::ReadFile("/proc/" + std::to_string(show.pid()) + "/maps");
+  for (const char* library : {"libGL", "libLLVM", "_dri.so"}) {
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+  }
+  show.Signal(SIGTERM);
+  const Finished run = show.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("surface presenter"), std::string::npos) << run.err;
+}
+
+// The window as x_window_send grabs it: where it is, its size, its pixels.
+struct Grab {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  Rgb pixels;
+};
+
+std::optional<Grab> GrabWindow(const std::string& display) {
+  const Finished run = host_tests::RunToEnd(kSender, {display, kTitle, "grab"});
+  const std::size_t line_end = run.out.find('\n');
+  if (run.status != 0 || line_end == std::string::npos) return std::nullopt;
+  Grab grab;
+  std::istringstream(run.out.substr(0, line_end)) >> grab.x >> grab.y >> grab.width >> grab.height;
+  grab.pixels.assign(run.out.begin() + static_cast<std::ptrdiff_t>(line_end + 1), run.out.end());
+  if (grab.pixels.size() != static_cast<std::size_t>(grab.width * grab.height * 3)) return std::nullopt;
+  return grab;
+}
+
+// Whether the window shows the whole picture laid out for the size it
+// really has: every window pixel that the layout gives one source pixel
+// alone is that pixel of the source.
+bool ShowsThePicture(const Grab& grab, const Rgb& source) {
+  const host::PictureLayout layout = host::LayOutPicture(grab.width, grab.height);
+  const host::Rect& r = layout.picture;
+  const auto columns = host::AxisTaps(pc::kScreenWidth, layout.prescale_width, r.width);
+  const auto rows = host::AxisTaps(pc::kScreenHeight, layout.prescale_height, r.height);
+  for (int y = 0; y < r.height; ++y) {
+    const host::Tap& row = rows[static_cast<std::size_t>(y)];
+    if (row.weight != 0) continue;
+    for (int x = 0; x < r.width; ++x) {
+      const host::Tap& column = columns[static_cast<std::size_t>(x)];
+      if (column.weight != 0) continue;
+      const std::uint8_t* shown = &grab.pixels[static_cast<std::size_t>(((r.y + y) * grab.width + r.x + x) * 3)];
+      const std::uint8_t* wanted = &source[static_cast<std::size_t>((row.first * pc::kScreenWidth + column.first) * 3)];
+      if (!std::equal(shown, shown + 3, wanted)) return false;
+    }
+  }
+  return true;
+}
+
+// Full screen with no window manager (an X server alone, as here): F11
+// lays the window over the screen and puts it back, --fullscreen starts it
+// so, and each time the picture fills the window it really has.
+TEST_F(WindowHost, FullScreenWithoutAWindowManagerFitsThePictureToTheWindow) {
+  ASSERT_TRUE(host_tests::IsOnPath("ffmpeg"));
+  for (const bool from_start : {false, true}) {
+    const std::string which = from_start ? "--fullscreen" : "windowed at start";
+    ScratchFolder folder;  // the screenshot is saved in the working folder
+    std::vector<std::string> args = {"--port", "1", "--scale", "1", "--trace", folder / "trace.txt"};
+    if (from_start) args.push_back("--fullscreen");
+    Child show(host_tests::kProgram, args, {.env = WindowEnv(display_, folder), .terminal = false, .folder = folder.path()});
+    auto send = [&](const char* what, const char* key) {
+      return host_tests::RunToEnd(kSender, {display_.name(), kTitle, what, key}).status;
+    };
+    ASSERT_TRUE(Awaits(show, "the trace's 61st frame", [&] {
+      return host_tests::WaitForTraceLines(folder / "trace.txt", "frame", 61, std::chrono::milliseconds(0));
+    })) << which;
+    // Paused, the picture holds; the screenshot is that picture.
+    EXPECT_EQ(send("tap", "space"), 0);
+    ASSERT_TRUE(Awaits(show, "the title to say paused", [&] {
+      return host_tests::RunToEnd(kSender, {display_.name(), kTitle, "name"}).out.find("paused") != std::string::npos;
+    })) << which;
+    EXPECT_EQ(send("tap", "F12"), 0);
+    std::string screenshot;
+    ASSERT_TRUE(Awaits(show, "the screenshot", [&] {
+      for (const auto& name : folder.Names()) {
+        if (name.starts_with("corvaxil-") && name.ends_with(".png")) screenshot = name;
+      }
+      return !screenshot.empty();
+    })) << which;
+    const Rgb source = ReadScreenshot(folder / screenshot);
+    ASSERT_EQ(source.size(), pc::kFrameBytes * 3);
+
+    bool full = from_start;
+    for (int toggles = 0; toggles <= 2; ++toggles) {
+      if (toggles > 0) {
+        EXPECT_EQ(send("tap", "F11"), 0);
+        full = !full;
+      }
+      const std::string state = which + (full ? ", in full screen" : ", in a window") + " after " +
+                                std::to_string(toggles) + " F11";
+      std::optional<Grab> grab;
+      EXPECT_TRUE(Awaits(show, state + ": the window " + (full ? "over the whole screen" : "of 320x240") +
+                                   " showing the whole picture",
+                         [&] {
+                           grab = GrabWindow(display_.name());
+                           const bool placed = full ? grab && grab->x == 0 && grab->y == 0 && grab->width == kWindowWidth &&
+                                                          grab->height == kWindowHeight
+                                                    : grab && grab->width == 320 && grab->height == 240;
+                           return placed && ShowsThePicture(*grab, source);
+                         }))
+          << (grab ? std::to_string(grab->width) + "x" + std::to_string(grab->height) + " at " +
+                         std::to_string(grab->x) + "," + std::to_string(grab->y)
+                   : std::string("no grab"));
+    }
+    EXPECT_EQ(send("tap", "Escape"), 0);
+    const Finished run = show.Wait();
+    EXPECT_EQ(run.status, 0) << which << run.err;
+  }
 }
 
 // The host's own keys: Right seeks ten seconds on, Space pauses (the

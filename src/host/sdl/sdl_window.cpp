@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/realtime/picture_layout.h"
+#include "host/sdl/x_display.h"
 #include "output/dac_levels.h"
 #include "output/png_writer.h"
 
@@ -77,13 +78,15 @@ bool SdlWindow::Open() {
   // A window surface goes straight to the window system, not through a
   // texture of another renderer.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Hidden until it has its size in full screen, as a window manager or we make it.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   const int scale = WindowScale(options_.scale);
   window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowBaseWidth * scale,
                              kWindowBaseHeight * scale, flags);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kWindowBaseWidth, kWindowBaseHeight);
+  if (options_.fullscreen) SetFullscreen(true);
+  SDL_ShowWindow(window_);
   if (!OpenRenderer()) {
     Close();
     return false;
@@ -95,9 +98,12 @@ bool SdlWindow::Open() {
 }
 
 bool SdlWindow::OpenRenderer() {
-  // Without a GPU device OpenGL would run on the processor too; asking it
-  // so would load it, and it alone takes more memory than the whole show.
-  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && !MayHaveGpu() && UseSurface("no GPU device")) return true;
+  // Without a GPU device, or with an X server that draws nothing straight
+  // on one, OpenGL would run on the processor too, whatever renderer is
+  // asked for. It is not loaded then: once loaded it stays, and it alone
+  // takes more memory and threads than the whole show.
+  if (!MayHaveGpu() && UseSurface("no GPU device")) return true;
+  if (!XRendersDirect(window_) && UseSurface("no direct rendering on the X server")) return true;
   renderer_ = CreateRenderer(window_);
   if (renderer_ == nullptr) return false;
   if (UseSurfaceIfSoftware()) return true;
@@ -142,6 +148,7 @@ void SdlWindow::Close() {
   screen_ = nullptr;
   surface_ = nullptr;
   status_.clear();
+  covering_ = false;
   renderer_ = nullptr;
   window_ = nullptr;
   prescale_width_ = prescale_height_ = 0;
@@ -239,10 +246,35 @@ void SdlWindow::SetStatus(const std::string& status) {
   SDL_SetWindowTitle(window_, status.empty() ? kWindowTitle : (std::string(kWindowTitle) + ": " + status).c_str());
 }
 
-void SdlWindow::ToggleFullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+// Full screen is the window manager's to make. Where none takes it (an X
+// server alone, as under Xvfb), SDL's request leaves the window as it was
+// while SDL lays the picture out for the whole screen, which then shows
+// cropped; so the window is laid over the screen by hand, and put back.
+void SdlWindow::SetFullscreen(bool full) {
+  if (XWindowManagerTakesFullscreen(window_)) {
+    SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    return;
+  }
+  if (full == covering_) return;
+  if (full) {
+    SDL_Rect screen{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &screen) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_x_, &windowed_y_);
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowPosition(window_, screen.x, screen.y);
+    SDL_SetWindowSize(window_, screen.w, screen.h);
+  } else {
+    SDL_SetWindowPosition(window_, windowed_x_, windowed_y_);
+    SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  }
+  covering_ = full;
 }
+
+bool SdlWindow::IsFullscreen() const {
+  return covering_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlWindow::ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
 
 void SdlWindow::SaveScreenshot() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -56,6 +56,8 @@ class SdlWindow {
   bool OpenRenderer();
   bool UseSurfaceIfSoftware();
   bool UseSurface(const std::string& why);
+  void SetFullscreen(bool full);
+  bool IsFullscreen() const;
   void SaveScreenshot();
   void Draw();
   void DrawTextures();
@@ -69,6 +71,11 @@ class SdlWindow {
   SDL_Texture* prescaled_ = nullptr;  // whole-factor enlargement
   int prescale_width_ = 0;
   int prescale_height_ = 0;
+  bool covering_ = false;  // laid over the screen by hand, for want of a window manager
+  int windowed_x_ = 0;     // where it goes back to from there
+  int windowed_y_ = 0;
+  int windowed_width_ = 0;
+  int windowed_height_ = 0;
   SDL_Surface* surface_ = nullptr;  // the window's own pixels, on the surface path
   int surface_width_ = 0;
   int surface_height_ = 0;

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 namespace host {
 namespace {
@@ -36,6 +38,35 @@ int XEventDescriptor(SDL_Window* window) {
 bool XEventsAlreadyRead(SDL_Window* window) {
   Display* display = DisplayOf(window);
   return display != nullptr && XEventsQueued(display, QueuedAlready) > 0;
+}
+
+bool XRendersDirect(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  if (display == nullptr) return true;
+  int opcode = 0;
+  int event = 0;
+  int error = 0;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    if (XQueryExtension(display, extension, &opcode, &event, &error)) return true;
+  }
+  return false;
+}
+
+bool XWindowManagerTakesFullscreen(SDL_Window* window) {
+  Display* display = DisplayOf(window);
+  if (display == nullptr) return true;
+  // Such a window manager names its own window on the root window.
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  const bool read = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                       &format, &count, &left, &value) == Success;
+  if (value != nullptr) XFree(value);
+  return read && type == XA_WINDOW && count == 1;
 }
 
 }  // namespace host
