@@ -1,5 +1,6 @@
 # The wall between the show (src/app, music, gfx, scenes, assets) with the
-# emulated PC (src/pc) and everything outside them: SDL, POSIX, the C
+# emulated PC (src/pc) and the picture code (src/picture) and everything
+# outside them: SDL, POSIX, the C
 # library's files, clocks, threads and signals. This file is the one list of
 # what those layers may use, and corvaxil_boundary() makes the build of each
 # of their libraries fail on a breach, naming the file:

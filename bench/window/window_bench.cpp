@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <random>
 
-#include "host/realtime/picture_layout.h"
+#include "picture/picture_layout.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ void Frames(pc::FrameBuffer& a, pc::FrameBuffer& b) {
   }
 }
 
-host::PictureScaler::Colours Colours() {
-  host::PictureScaler::Colours colours;
+picture::PictureScaler::Colours Colours() {
+  picture::PictureScaler::Colours colours;
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 0x010307);
   return colours;
 }
@@ -41,8 +41,8 @@ void DrawInTurn(benchmark::State& state, const pc::FrameBuffer& a, const pc::Fra
   const std::size_t window_bytes = static_cast<std::size_t>(size.width * size.height) * 4;
   const std::size_t count = cold ? std::max<std::size_t>(2, (std::size_t{128} << 20) / window_bytes) : 1;
   std::vector<std::vector<std::uint32_t>> windows(count, std::vector<std::uint32_t>(window_bytes / 4));
-  std::vector<host::PictureScaler> scalers(count);
-  for (host::PictureScaler& scaler : scalers) scaler.Resize(size.width, size.height);
+  std::vector<picture::PictureScaler> scalers(count);
+  for (picture::PictureScaler& scaler : scalers) scaler.Resize(size.width, size.height);
   std::size_t turn = 0;
   for (auto _ : state) {
     const std::size_t i = turn % count;

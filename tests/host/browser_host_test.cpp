@@ -17,7 +17,7 @@
 #include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/crc32.h"
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 #include "output/trace.h"
 #include "pc/timing.h"
 #include "support/trace_text.h"
@@ -43,7 +43,7 @@ Headless RunHeadless(const host::Options& options) {
         run.sound_crc, {reinterpret_cast<const std::uint8_t*>(stereo.data()), stereo.size() * sizeof(std::int16_t)});
   });
   board.set_frame_sink([&](const pc::Retrace& r) {
-    if (r.index % 10 == 0) run.rgb[r.index] = output::ScreenToRgb(r.frame, r.dac);
+    if (r.index % 10 == 0) run.rgb[r.index] = picture::ScreenToRgb(r.frame, r.dac);
   });
   host::Play(board, trace.trace);
   run.trace = trace.text();

@@ -19,9 +19,9 @@
 #include "app/show.h"
 #include "assets/texts.h"
 #include "host/headless/virtual_host.h"
-#include "host/realtime/picture_layout.h"
+#include "picture/picture_layout.h"
 #include "music/clock.h"
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 #include "output/trace.h"
 #include "pc/board.h"
 #include "support/process.h"
@@ -62,7 +62,7 @@ Reference RenderHeadless() {
   host::VirtualHost board(options, trace, {&music::MusicPosition, &music::QuitFlag});
   Reference reference;
   board.set_frame_sink([&](const pc::Retrace& r) {
-    Rgb rgb = output::ScreenToRgb(r.frame, r.dac);
+    Rgb rgb = picture::ScreenToRgb(r.frame, r.dac);
     reference.picture_hashes.insert(PictureHash(rgb));
     if (reference.frames.size() < kReferenceFrames) {
       reference.frames.push_back(std::move(rgb));
@@ -345,15 +345,15 @@ std::optional<Grab> GrabWindow(const std::string& display) {
 // really has: every window pixel that the layout gives one source pixel
 // alone is that pixel of the source.
 bool ShowsThePicture(const Grab& grab, const Rgb& source) {
-  const host::PictureLayout layout = host::LayOutPicture(grab.width, grab.height);
-  const host::Rect& r = layout.picture;
-  const auto columns = host::AxisTaps(pc::kScreenWidth, layout.prescale_width, r.width);
-  const auto rows = host::AxisTaps(pc::kScreenHeight, layout.prescale_height, r.height);
+  const picture::PictureLayout layout = picture::LayOutPicture(grab.width, grab.height);
+  const picture::Rect& r = layout.picture;
+  const auto columns = picture::AxisTaps(pc::kScreenWidth, layout.prescale_width, r.width);
+  const auto rows = picture::AxisTaps(pc::kScreenHeight, layout.prescale_height, r.height);
   for (int y = 0; y < r.height; ++y) {
-    const host::Tap& row = rows[static_cast<std::size_t>(y)];
+    const picture::Tap& row = rows[static_cast<std::size_t>(y)];
     if (row.weight != 0) continue;
     for (int x = 0; x < r.width; ++x) {
-      const host::Tap& column = columns[static_cast<std::size_t>(x)];
+      const picture::Tap& column = columns[static_cast<std::size_t>(x)];
       if (column.weight != 0) continue;
       const std::uint8_t* shown = &grab.pixels[static_cast<std::size_t>(((r.y + y) * grab.width + r.x + x) * 3)];
       const std::uint8_t* wanted = &source[static_cast<std::size_t>((row.first * pc::kScreenWidth + column.first) * 3)];

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "output/crc32.h"
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 #include "pc/timing.h"
 
 namespace host {
@@ -145,7 +145,7 @@ void BrowserHost::Present(const HeldRetrace& retrace) {
     return;
   }
   shown_ = retrace;
-  const auto colours = output::DacToArgb(retrace.dac);
+  const auto colours = picture::DacToArgb(retrace.dac);
   std::uint8_t* out = rgba_.data();
   for (const std::uint8_t index : retrace.frame) {
     // The canvas takes R, G, B, A in that order.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/board/stop.h"
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 #include "output/png_writer.h"
 #include "pc/timing.h"
 
@@ -87,7 +87,7 @@ void Captures::OnFrame(const pc::Retrace& retrace) {
     if (span_ == Span::kInside) span_ = Span::kAfter;
     return;
   }
-  const auto rgb = output::ScreenToRgb(retrace.frame, retrace.dac);
+  const auto rgb = picture::ScreenToRgb(retrace.frame, retrace.dac);
   if (!options_.frames_dir.empty() && frames_problem_.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(retrace.index));

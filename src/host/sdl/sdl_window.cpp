@@ -7,9 +7,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "host/realtime/picture_layout.h"
+#include "picture/picture_layout.h"
 #include "host/sdl/x_display.h"
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 #include "output/png_writer.h"
 
 namespace host {
@@ -158,7 +158,7 @@ bool SdlWindow::MakePrescaled() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const PictureLayout layout = LayOutPicture(width, height);
+  const picture::PictureLayout layout = picture::LayOutPicture(width, height);
   if (prescaled_ != nullptr && layout.prescale_width == prescale_width_ && layout.prescale_height == prescale_height_)
     return true;
   if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
@@ -195,14 +195,14 @@ void SdlWindow::DrawSurface() {
     surface_height_ = surface->h;
     scaler_.Resize(surface->w, surface->h);
   }
-  PictureScaler::Colours colours;
+  picture::PictureScaler::Colours colours;
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = SDL_MapRGB(surface->format, output::DacTo8Bit(dac_[3 * i]), output::DacTo8Bit(dac_[3 * i + 1]),
-                            output::DacTo8Bit(dac_[3 * i + 2]));
+    colours[i] = SDL_MapRGB(surface->format, picture::DacTo8Bit(dac_[3 * i]), picture::DacTo8Bit(dac_[3 * i + 1]),
+                            picture::DacTo8Bit(dac_[3 * i + 2]));
   }
   const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  const Rect r = scaler_.Draw(frame_, colours, black, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+  const picture::Rect r = scaler_.Draw(frame_, colours, black, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (r.width == 0) return;
   const SDL_Rect changed{r.x, r.y, r.width, r.height};
@@ -214,7 +214,7 @@ void SdlWindow::DrawTextures() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(screen_, nullptr, &pixels, &pitch) == 0) {
-    const auto colours = output::DacToArgb(dac_);
+    const auto colours = picture::DacToArgb(dac_);
     for (int y = 0; y < pc::kScreenHeight; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
       const std::uint8_t* source = &frame_[static_cast<std::size_t>(y * pc::kScreenWidth)];
@@ -225,7 +225,7 @@ void SdlWindow::DrawTextures() {
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const Rect r = LayOutPicture(width, height).picture;
+  const picture::Rect r = picture::LayOutPicture(width, height).picture;
   const SDL_Rect picture{r.x, r.y, r.width, r.height};
   SDL_Texture* source = screen_;
   // Without render targets the picture is drawn with nearest neighbour alone.
@@ -280,7 +280,7 @@ void SdlWindow::SaveScreenshot() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::string name = ScreenshotName(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   screenshots_.Post([name, frame = frame_, dac = dac_] {
-    const auto rgb = output::ScaleNearest(output::ScreenToRgb(frame, dac), pc::kScreenWidth, pc::kScreenHeight,
+    const auto rgb = picture::ScaleNearest(picture::ScreenToRgb(frame, dac), pc::kScreenWidth, pc::kScreenHeight,
                                           kScreenshotWidth, kScreenshotHeight);
     if (!output::WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
       std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());

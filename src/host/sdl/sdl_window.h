@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "host/realtime/picture_layout.h"
+#include "picture/picture_layout.h"
 
 #include "host/board/options.h"
 #include "host/realtime/worker_thread.h"
@@ -79,7 +79,7 @@ class SdlWindow {
   SDL_Surface* surface_ = nullptr;  // the window's own pixels, on the surface path
   int surface_width_ = 0;
   int surface_height_ = 0;
-  PictureScaler scaler_;
+  picture::PictureScaler scaler_;
   std::string presenter_;
   std::string status_;
   pc::FrameBuffer frame_{};  // what is on show, for redraws and screenshots

@@ -1,10 +1,10 @@
-#include "host/realtime/picture_layout.h"
+#include "picture/picture_layout.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-namespace host {
+namespace picture {
 namespace {
 
 // Four 32-bit pixels, for the compiler to move and shuffle as one.
@@ -282,4 +282,4 @@ void PictureScaler::Widen(const std::uint32_t* source, std::uint32_t* out, int f
   }
 }
 
-}  // namespace host
+}  // namespace picture

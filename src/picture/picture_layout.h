@@ -19,7 +19,7 @@
 
 #include "pc/board.h"
 
-namespace host {
+namespace picture {
 
 struct Rect {
   int x = 0;
@@ -104,4 +104,4 @@ class PictureScaler {
   bool whole_ = true;
 };
 
-}  // namespace host
+}  // namespace picture

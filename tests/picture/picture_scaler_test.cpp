@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "host/realtime/picture_layout.h"
-#include "output/dac_levels.h"
+#include "picture/picture_layout.h"
+#include "picture/dac_levels.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ struct Window {
 
 // The texture path's picture, computed the plain way.
 Window Reference(const Source& s, int width, int height) {
-  const host::PictureLayout layout = host::LayOutPicture(width, height);
-  const auto colours = output::DacToArgb(s.dac);
+  const picture::PictureLayout layout = picture::LayOutPicture(width, height);
+  const auto colours = picture::DacToArgb(s.dac);
   const int pw = layout.prescale_width;
   const int ph = layout.prescale_height;
   auto prescaled = [&](int x, int y) {
@@ -52,7 +52,7 @@ Window Reference(const Source& s, int width, int height) {
   };
   Window w(width, height);
   std::fill(w.pixels.begin(), w.pixels.end(), kBlack);
-  const host::Rect& r = layout.picture;
+  const picture::Rect& r = layout.picture;
   for (int y = 0; y < r.height; ++y) {
     const double v = std::max(0.0, (y + 0.5) * ph / r.height - 0.5);
     const int y0 = static_cast<int>(v);
@@ -74,8 +74,8 @@ Window Reference(const Source& s, int width, int height) {
   return w;
 }
 
-host::Rect Draw(host::PictureScaler& scaler, const Source& s, Window& w) {
-  return scaler.Draw(s.frame, output::DacToArgb(s.dac), kBlack, w.pixels.data(),
+picture::Rect Draw(picture::PictureScaler& scaler, const Source& s, Window& w) {
+  return scaler.Draw(s.frame, picture::DacToArgb(s.dac), kBlack, w.pixels.data(),
                      w.width * static_cast<int>(sizeof(std::uint32_t)));
 }
 
@@ -96,10 +96,10 @@ TEST(PictureScaler, MatchesTheTexturePathsPictureAtEveryWindowSize) {
       {1, 1}, {2, 1}, {1, 2}, {3, 3}, {50, 37}, {106, 80}, {107, 81}, {160, 120}, {319, 239},
   };
   for (const auto& [width, height] : sizes) {
-    host::PictureScaler scaler;
+    picture::PictureScaler scaler;
     scaler.Resize(width, height);
     Window w(width, height);
-    const host::Rect changed = Draw(scaler, s, w);
+    const picture::Rect changed = Draw(scaler, s, w);
     EXPECT_EQ(changed.width, width);
     EXPECT_EQ(changed.height, height);
     const Window reference = Reference(s, width, height);
@@ -109,7 +109,7 @@ TEST(PictureScaler, MatchesTheTexturePathsPictureAtEveryWindowSize) {
     }
     EXPECT_LE(worst, 1) << width << "x" << height;
     // The bars stay black.
-    const host::Rect r = host::LayOutPicture(width, height).picture;
+    const picture::Rect r = picture::LayOutPicture(width, height).picture;
     EXPECT_EQ(w.at(0, 0) == kBlack, r.x > 0 || r.y > 0) << width << "x" << height;
   }
 }
@@ -143,14 +143,14 @@ TEST(PictureScaler, AnIncrementalRedrawEqualsAWholeOneAndTouchesOnlyItsRectangle
       const Source before = NoiseSource(2);
       Source after = before;
       c.change(after);
-      host::PictureScaler scaler;
+      picture::PictureScaler scaler;
       scaler.Resize(width, height);
       Window w(width, height);
       Draw(scaler, before, w);
       const Window drawn = w;
-      const host::Rect r = Draw(scaler, after, w);
+      const picture::Rect r = Draw(scaler, after, w);
 
-      host::PictureScaler whole;
+      picture::PictureScaler whole;
       whole.Resize(width, height);
       Window fresh(width, height);
       Draw(whole, after, fresh);
@@ -179,12 +179,12 @@ TEST(PictureScaler, AnIncrementalRedrawEqualsAWholeOneAndTouchesOnlyItsRectangle
 
 TEST(AxisTaps, WholeFactorsNeedNoBlendAndTheStretchBlendsOnlyAtSourceBoundaries) {
   // 960 columns from 320: three each, no blend.
-  for (const host::Tap& tap : host::AxisTaps(320, 960, 960)) EXPECT_EQ(tap.weight, 0u);
+  for (const picture::Tap& tap : picture::AxisTaps(320, 960, 960)) EXPECT_EQ(tap.weight, 0u);
   // 720 rows from 600 prescaled (three a source row): one or two blended
   // rows at each source boundary, and every tap joins neighbours.
-  const auto rows = host::AxisTaps(200, 600, 720);
+  const auto rows = picture::AxisTaps(200, 600, 720);
   int blends = 0;
-  for (const host::Tap& tap : rows) {
+  for (const picture::Tap& tap : rows) {
     blends += tap.weight != 0;
     EXPECT_TRUE(tap.second == tap.first || tap.second == tap.first + 1);
   }

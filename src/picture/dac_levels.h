@@ -9,7 +9,7 @@
 #include "pc/board.h"
 #include "pc/vga.h"
 
-namespace output {
+namespace picture {
 
 inline std::uint8_t DacTo8Bit(std::uint8_t level) {
   return static_cast<std::uint8_t>((level << 2) | (level >> 4));
@@ -25,4 +25,4 @@ std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::Da
 std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int width, int height, int to_width,
                                        int to_height);
 
-}  // namespace output
+}  // namespace picture

@@ -1,6 +1,6 @@
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 
-namespace output {
+namespace picture {
 
 std::array<std::uint32_t, 256> DacToArgb(const pc::DacPalette& dac) {
   std::array<std::uint32_t, 256> colours{};
@@ -37,4 +37,4 @@ std::vector<std::uint8_t> ScreenToRgb(const pc::FrameBuffer& frame, const pc::Da
   return rgb;
 }
 
-}  // namespace output
+}  // namespace picture

@@ -1,17 +1,14 @@
-// The window's picture layout, and the screenshot's name.
+// Where the picture goes in a window of any size.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "host/realtime/picture_layout.h"
-#include "host/sdl/sdl_window.h"
+#include "picture/picture_layout.h"
 
 namespace {
 
 TEST(PictureLayout, FourThreeLetterboxWithWholeFactorPrescale) {
   struct Case {
     int window_width, window_height;
-    host::Rect picture;
+    picture::Rect picture;
     int prescale_width, prescale_height;
   };
   const Case cases[] = {
@@ -21,7 +18,7 @@ TEST(PictureLayout, FourThreeLetterboxWithWholeFactorPrescale) {
       {300, 225, {0, 0, 300, 225}, 320, 200},        // smaller than the screen: no enlargement
   };
   for (const Case& c : cases) {
-    const host::PictureLayout layout = host::LayOutPicture(c.window_width, c.window_height);
+    const picture::PictureLayout layout = picture::LayOutPicture(c.window_width, c.window_height);
     EXPECT_EQ(layout.picture.x, c.picture.x) << c.window_width;
     EXPECT_EQ(layout.picture.y, c.picture.y) << c.window_width;
     EXPECT_EQ(layout.picture.width, c.picture.width) << c.window_width;
@@ -29,12 +26,6 @@ TEST(PictureLayout, FourThreeLetterboxWithWholeFactorPrescale) {
     EXPECT_EQ(layout.prescale_width, c.prescale_width) << c.window_width;
     EXPECT_EQ(layout.prescale_height, c.prescale_height) << c.window_width;
   }
-}
-
-TEST(Screenshot, NamedByTheLocalTimeToTheMillisecond) {
-  EXPECT_EQ(host::ScreenshotName(1766406305123).size(), std::string("corvaxil-20261222-122505-123.png").size());
-  EXPECT_EQ(host::ScreenshotName(1766406305123).substr(0, 9), "corvaxil-");
-  EXPECT_EQ(host::ScreenshotName(1766406305007).substr(25), "007.png");
 }
 
 }  // namespace

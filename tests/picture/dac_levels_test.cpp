@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "output/dac_levels.h"
+#include "picture/dac_levels.h"
 #include "pc/board.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 TEST(ScaleNearest, EverySourcePixelBecomesAnExactFiveBySixBlock) {
   std::vector<std::uint8_t> rgb(pc::kFrameBytes * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 960);
-  const auto big = output::ScaleNearest(rgb, 320, 200, 1600, 1200);
+  const auto big = picture::ScaleNearest(rgb, 320, 200, 1600, 1200);
   for (int y : {0, 5, 6, 1199}) {
     for (int x : {0, 4, 5, 1599}) {
       const std::size_t from = static_cast<std::size_t>((y / 6) * 320 + x / 5) * 3;
