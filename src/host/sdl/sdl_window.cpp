@@ -202,7 +202,8 @@ void SdlWindow::DrawSurface() {
   }
   const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  const picture::Rect r = scaler_.Draw(frame_, colours, black, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
+  const picture::Rect r =
+      scaler_.Draw(frame_, colours, black, static_cast<std::uint32_t*>(surface->pixels), surface->pitch);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (r.width == 0) return;
   const SDL_Rect changed{r.x, r.y, r.width, r.height};
