@@ -1,4 +1,4 @@
-// picture_figures FRAMES_DIR TRACE: the figures of the show's pictures.
+// picture_figures FRAMES_DIR TRACE [PLANE_A]: the figures of the show's pictures.
 //
 // Frames are the PNGs of `corvaxil --headless --frames`, named by retrace;
 // the trace's `enter` lines say which scene each retrace belongs to and its
@@ -27,15 +27,33 @@
 // - Opening tunnel: the window's four corners (12 x 12 pixels inside each),
 //   where the ring reads the picture's first tile rows; the brightest pixel
 //   and the mean over the scene.
+//   The ring name's widest empty arc: around the centre (159.5, 99.5), every
+//   whole degree of the turn whose pixels 52 to 88 pixels out (the name's
+//   letters, inside the window) all stay below half of full scale is
+//   empty; the widest run of empty degrees, the median over the frames.
+// - First light tunnel run, shimmer at the hole: pixels 16 to 40 pixels from
+//   the centre (the hole ends at 16), the mean absolute change of their
+//   brightness (grey levels 0..255) from one new picture to the next, the
+//   median over the pairs. Only pictures with the violet palette at rest
+//   count: from 100 ticks after the run starts (its fade from grey is over)
+//   up to its fade position, so every change is the picture's own.
+// - Title logo: the share of ink (255) in its box, rows 151..192, columns
+//   5..313 of the carried glyph plane.
 // - Texts: every text the show draws, set with the glyph tables on the
 //   glyph sheet as the show prepares it; the gap between neighbouring letters
 //   is the count of empty columns between their visible pixels.
+//
+// PLANE_A is a glyph plane file (data/plane_a.bin of any version) for the
+// logo and the texts; without it, the one this program carries.
 #include <png.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -307,10 +325,77 @@ void OpeningTunnelCorners(const std::string& dir, const Scene& scene) {
               sum / (frames * 4.0 * kBox * kBox) / 2.55);
 }
 
+// Brightness of pixel (x, y) of a frame, 0..255.
+int Brightness(const std::vector<std::uint8_t>& rgb, int x, int y) {
+  const std::uint8_t* p = &rgb[3 * static_cast<std::size_t>(y * kWidth + x)];
+  return std::max({p[0], p[1], p[2]});
+}
+
+// Distance of pixel (x, y) from the tunnels' centre, between the four middle pixels.
+double CentreDistance(int x, int y) { return std::hypot(x - 159.5, y - 99.5); }
+
+void OpeningTunnelRing(const std::string& dir, const Scene& scene) {
+  constexpr int kInner = 52, kOuter = 88, kEmptyBelow = 128;
+  std::vector<int> widest;
+  for (const Retrace& r : scene.retraces) {
+    const auto rgb = ReadPng(FramePath(dir, r.index));
+    if (!rgb) continue;
+    std::array<int, 360> brightest{};
+    bool lit = false;
+    for (int y = 100 - kOuter; y < 100 + kOuter; ++y) {
+      for (int x = 160 - kOuter; x < 160 + kOuter; ++x) {
+        const double d = CentreDistance(x, y);
+        if (d < kInner || d > kOuter) continue;
+        const double degrees = std::atan2(y - 99.5, x - 159.5) * 180 / std::numbers::pi + 180;
+        int& bin = brightest[static_cast<std::size_t>(std::min(359, static_cast<int>(degrees)))];
+        bin = std::max(bin, Brightness(*rgb, x, y));
+        lit = lit || bin >= kEmptyBelow;
+      }
+    }
+    if (!lit) continue;  // the first frames, before the ring is drawn
+    int run = 0, longest = 0;
+    for (int k = 0; k < 2 * 360; ++k) {  // twice round, for the run across 0
+      run = brightest[static_cast<std::size_t>(k % 360)] < kEmptyBelow ? run + 1 : 0;
+      longest = std::max(longest, std::min(run, 360));
+    }
+    widest.push_back(longest);
+  }
+  if (widest.empty()) return;
+  std::printf("  ring name: widest empty arc %d degrees (median of %zu frames, widest %d)   target at most 20\n",
+              Percentile(widest, 0.5), widest.size(), *std::max_element(widest.begin(), widest.end()));
+}
+
+void LightTunnelHole(const std::string& dir, const Scene& scene, std::uint16_t fade_position) {
+  constexpr double kHole = 16, kReach = 40;
+  constexpr std::uint64_t kFadeTicks = 100;
+  std::vector<std::pair<int, int>> near;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const double d = CentreDistance(x, y);
+      if (d >= kHole && d < kReach) near.emplace_back(x, y);
+    }
+  }
+  std::vector<double> changes;
+  std::optional<std::vector<std::uint8_t>> last;
+  for (const Retrace& r : scene.retraces) {
+    if (r.tick < scene.first_tick + kFadeTicks || r.position > fade_position) continue;
+    auto rgb = ReadPng(FramePath(dir, r.index));
+    if (!rgb) continue;
+    if (last) {
+      long sum = 0;
+      for (const auto& [x, y] : near) sum += std::abs(Brightness(*rgb, x, y) - Brightness(*last, x, y));
+      changes.push_back(static_cast<double>(sum) / static_cast<double>(near.size()));
+    }
+    last = std::move(rgb);
+  }
+  if (changes.empty()) return;
+  std::printf("  near the hole: change between pictures %.1f grey levels (median of %zu pairs)   target at most 14.4, as 8f61c5d\n",
+              Percentile(changes, 0.5), changes.size());
+}
+
 // The glyph sheet as the show prepares it at start: every empty pixel takes
 // the mean of its eight neighbours, so letters gain a soft edge.
-assets::PlaneBytes PreparedSheet() {
-  const assets::PlaneBytes& carried = assets::PlaneAStart();
+assets::PlaneBytes PreparedSheet(const assets::PlaneBytes& carried) {
   const auto at = [&](int i) { return i >= 0 && i < kPixels ? carried[static_cast<std::size_t>(i)] : 0; };
   assets::PlaneBytes sheet{};
   for (int i = 0; i < kPixels; ++i) {
@@ -322,8 +407,7 @@ assets::PlaneBytes PreparedSheet() {
 }
 
 // Visible columns of a glyph rectangle of the prepared sheet, -1 if empty.
-std::pair<int, int> InkColumns(const assets::GlyphEntry& glyph) {
-  static const assets::PlaneBytes sheet = PreparedSheet();
+std::pair<int, int> InkColumns(const assets::PlaneBytes& sheet, const assets::GlyphEntry& glyph) {
   const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(glyph.band)];
   int left = -1, right = -1;
   for (int x = glyph.left; x < glyph.right; ++x) {
@@ -339,7 +423,7 @@ std::pair<int, int> InkColumns(const assets::GlyphEntry& glyph) {
 }
 
 // The gaps between neighbouring letters of a text; a space parts words.
-std::vector<int> Gaps(std::string_view text) {
+std::vector<int> Gaps(const assets::PlaneBytes& sheet, std::string_view text) {
   std::vector<int> gaps;
   int pen = 0;
   int last_ink_end = -1;  // column after the last letter's ink, -1 at a word's start
@@ -350,7 +434,7 @@ std::vector<int> Gaps(std::string_view text) {
       continue;
     }
     const assets::GlyphEntry& glyph = c > 0x60 ? assets::LowerGlyphTable[c - 'a'] : assets::UpperGlyphTable[c - 'A'];
-    const auto [left, right] = InkColumns(glyph);
+    const auto [left, right] = InkColumns(sheet, glyph);
     if (left >= 0) {
       if (last_ink_end >= 0) gaps.push_back(pen + left - last_ink_end);
       last_ink_end = pen + right + 1;
@@ -360,7 +444,16 @@ std::vector<int> Gaps(std::string_view text) {
   return gaps;
 }
 
-void Texts() {
+void TitleLogo(const assets::PlaneBytes& glyph_plane) {
+  int ink = 0, pixels = 0;
+  for (int y = 151; y <= 192; ++y) {
+    for (int x = 5; x <= 313; ++x, ++pixels) ink += glyph_plane[static_cast<std::size_t>(y * kWidth + x)] == 255;
+  }
+  std::printf("Title logo: ink %.1f %% of its box   target at least 49 %%\n", 100.0 * ink / pixels);
+}
+
+void Texts(const assets::PlaneBytes& glyph_plane) {
+  const assets::PlaneBytes sheet = PreparedSheet(glyph_plane);
   const std::string_view texts[] = {
       assets::kTitleFirst,     assets::kTitlePresentedAt, assets::kTitleParty,      assets::kPresents,
       assets::kCreditCode,     assets::kCreditMusic,      assets::kCreditDesign,    assets::kCreditDesigner,
@@ -371,7 +464,7 @@ void Texts() {
   int worst = 0;
   std::printf("Texts: empty columns between neighbouring letters, soft edges included\n");
   for (const std::string_view text : texts) {
-    const std::vector<int> gaps = Gaps(text);
+    const std::vector<int> gaps = Gaps(sheet, text);
     const int spread = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end()) -
                                               *std::min_element(gaps.begin(), gaps.end());
     worst = std::max(worst, spread);
@@ -388,9 +481,17 @@ void Texts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: picture_figures FRAMES_DIR TRACE\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: picture_figures FRAMES_DIR TRACE [PLANE_A]\n");
     return 2;
+  }
+  assets::PlaneBytes glyph_plane = assets::PlaneAStart();
+  if (argc == 4) {
+    std::ifstream file(argv[3], std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(glyph_plane.data()), glyph_plane.size()) || file.peek() != EOF) {
+      std::fprintf(stderr, "picture_figures: %s is not a 64,000-byte plane\n", argv[3]);
+      return 1;
+    }
   }
   const std::vector<Scene> scenes = ReadTrace(argv[2]);
   if (scenes.empty()) {
@@ -401,13 +502,18 @@ int main(int argc, char** argv) {
   const std::uint16_t fades[] = {0x083C, 0x143C, 0x183C};
   int run = 0;
   for (const Scene& scene : scenes) {
-    if (scene.name == "RunOpeningTunnel") OpeningTunnelCorners(argv[1], scene);
+    if (scene.name == "RunOpeningTunnel") {
+      OpeningTunnelCorners(argv[1], scene);
+      OpeningTunnelRing(argv[1], scene);
+    }
     if (scene.name == "RunMorphObject") MorphObject(argv[1], scene);
     if (scene.name == "RunLightTunnel") {
       LightTunnel(argv[1], scene, run + 1, fades[run]);
+      if (run == 0) LightTunnelHole(argv[1], scene, fades[run]);
       ++run;
     }
   }
-  Texts();
+  TitleLogo(glyph_plane);
+  Texts(glyph_plane);
   return 0;
 }
