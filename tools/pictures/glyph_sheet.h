@@ -13,6 +13,8 @@ namespace pictures {
 // without a letter of its own stands for ("97", "&", "." and "!").
 std::string_view GlyphText(int table_index);
 
-assets::PlaneBytes BuildGlyphPlane(const Typeface& typeface, std::string_view title_word);
+// The glyphs in the text face, the logo in the title face.
+assets::PlaneBytes BuildGlyphPlane(const Typeface& text_face, const Typeface& title_face,
+                                   std::string_view title_word);
 
 }  // namespace pictures

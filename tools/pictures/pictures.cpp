@@ -51,14 +51,15 @@ DataFile File(std::string name, const Bytes& bytes) {
 
 }  // namespace
 
-Sources DefaultSources() { return {CORVAXIL_DISPLAY_FONT, CORVAXIL_PICTURE_PALETTES}; }
+Sources DefaultSources() { return {CORVAXIL_TEXT_FONT, CORVAXIL_TITLE_FONT, CORVAXIL_PICTURE_PALETTES}; }
 
 std::vector<DataFile> MakePictures(const Sources& sources) {
-  const Typeface typeface(sources.font_path);
+  const Typeface text_face(sources.text_font_path);
+  const Typeface title_face(sources.title_font_path);
   const Palettes palettes = ParsePalettes(ReadText(sources.palettes_path), sources.palettes_path);
   return {
-      File("plane_a.bin", BuildGlyphPlane(typeface, TitleWord())),
-      File("plane_b.bin", BuildTexturePlane(typeface, GroupName())),
+      File("plane_a.bin", BuildGlyphPlane(text_face, title_face, TitleWord())),
+      File("plane_b.bin", BuildTexturePlane(title_face, GroupName())),
       File("plane_f.bin", BuildDomePlane()),
       File("violet.pal", palettes.violet),
       File("amber.pal", palettes.amber),

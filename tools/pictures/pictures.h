@@ -10,7 +10,8 @@
 namespace pictures {
 
 struct Sources {
-  std::string font_path;      // a bold TrueType font
+  std::string text_font_path;   // the glyph sheet's face
+  std::string title_font_path;  // the heavier face of the logo and the group's name
   std::string palettes_path;  // anchor rows
 };
 

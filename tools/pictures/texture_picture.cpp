@@ -40,11 +40,22 @@ constexpr std::array<Box, 4> kDiscs{{
 constexpr int kDiscRim = 16;
 constexpr int kDiscPeak = 50;
 
-// The marble: values 8..119, repeating every 90 pixels both ways.
+// The marble: values 8..119, repeating every 90 pixels both ways. Eddies
+// twist bands and veins four to six pixels wide; a slow swing of light and
+// shade across the whole tile gives the tunnels large light and dark shapes;
+// nothing finer survives the final blur, since the tunnels draw the tile
+// ever smaller toward their hole.
 constexpr int kTileLow = 8;
 constexpr int kTileHigh = 119;
 constexpr std::uint64_t kMarbleSeed = 1997;
-constexpr double kSpread = 1.0;
+constexpr double kSwingWeight = 0.4;
+constexpr double kSwingContrast = 6;
+constexpr double kBandWeight = 0.45;
+constexpr double kVeinWeight = 0.55;
+constexpr double kVeinHalf = 0.45;  // of |sin|: veins four to six pixels wide
+constexpr double kVeinTop = 0.6;    // of the vein's width
+constexpr double kContrast = 3;
+constexpr double kSoften = 0.6;  // the final blur's standard deviation, in pixels
 // The opening tunnel's window corners lie 130..135 pixels from the centre
 // (its blur reaches the rows above the window) and read picture rows 90..95,
 // the tile's first six, in every column the ring reads (5 and on).
@@ -148,6 +159,11 @@ void DrawDisc(const Box& box, assets::PlaneBytes& plane) {
 double Wrapped(double d) { return d - kTileSize * std::round(d / kTileSize); }
 
 double Marble(double x, double y) {
+  constexpr double period = kTileSize;
+  constexpr double turn = 2 * std::numbers::pi / period;
+  // The slow swing of light and shade, taken before the eddies so that it
+  // stays one broad shape across the tile.
+  const double swing = std::tanh(kSwingContrast * std::sin(turn * (x + y) + 1.2 * TileFbm(x, y, period, {2, 3}, kMarbleSeed + 7)));
   for (const Vortex& v : kVortices) {
     const double dx = Wrapped(x - v.x);
     const double dy = Wrapped(y - v.y);
@@ -159,44 +175,69 @@ double Marble(double x, double y) {
       y = v.y + dx * std::sin(angle) + dy * std::cos(angle);
     }
   }
-  const double period = kTileSize;
-  const double wx = x + 6 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 1);
-  const double wy = y + 6 * TileFbm(x, y, period, {3, 6, 9}, kMarbleSeed + 2);
-  // Broad bands of light and shade, and thin veins that cross them.
-  const double band_phase = 2 * std::numbers::pi * (2 * wx + wy) / period +
-                            2.5 * TileFbm(wx, wy, period, {3, 5, 10}, kMarbleSeed + 3);
-  const double vein_phase = 2 * std::numbers::pi * (wx - 3 * wy) / period +
-                            3 * TileFbm(wx, wy, period, {2, 4, 8}, kMarbleSeed + 5);
+  const double wx = x + 6 * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 1);
+  const double wy = y + 6 * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 2);
+  // Broad bands of light and shade, and veins that cross them.
+  const double band_phase = turn * (2 * wx + wy) + 2.5 * TileFbm(wx, wy, period, {3, 5}, kMarbleSeed + 3);
+  const double vein_phase = turn * (2 * wx - wy) + 3 * TileFbm(wx, wy, period, {2, 4}, kMarbleSeed + 5);
   const double bands = 0.5 + 0.5 * std::sin(band_phase);
-  const double vein = std::pow(1 - std::abs(std::sin(vein_phase)), 3);
-  const double cloud = TileFbm(x, y, period, {3, 6, 15}, kMarbleSeed + 4);
-  return 0.5 * std::pow(bands, 0.9) + 0.15 * cloud + 0.7 * vein;
+  // A vein is flat on top with steep flanks, which the emboss light catches.
+  const double t = std::clamp((std::abs(std::sin(vein_phase)) / kVeinHalf - kVeinTop) / (1 - kVeinTop), 0.0, 1.0);
+  const double vein = 1 - t * t * (3 - 2 * t);
+  return kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein;
+}
+
+// A Gaussian blur that wraps round the tile.
+std::array<double, kTileSize * kTileSize> Soften(const std::array<double, kTileSize * kTileSize>& tile) {
+  constexpr int reach = 3;
+  std::array<double, 2 * reach + 1> weights{};
+  double total = 0;
+  for (int k = -reach; k <= reach; ++k) {
+    weights[static_cast<std::size_t>(k + reach)] = std::exp(-k * k / (2 * kSoften * kSoften));
+    total += weights[static_cast<std::size_t>(k + reach)];
+  }
+  const auto wrap = [](int k) { return static_cast<std::size_t>((k + kTileSize) % kTileSize); };
+  std::array<double, kTileSize * kTileSize> across{}, both{};
+  for (int y = 0; y < kTileSize; ++y) {
+    for (int x = 0; x < kTileSize; ++x) {
+      double sum = 0;
+      for (int k = -reach; k <= reach; ++k) sum += weights[static_cast<std::size_t>(k + reach)] * tile[wrap(y) * kTileSize + wrap(x + k)];
+      across[wrap(y) * kTileSize + wrap(x)] = sum / total;
+    }
+  }
+  for (int y = 0; y < kTileSize; ++y) {
+    for (int x = 0; x < kTileSize; ++x) {
+      double sum = 0;
+      for (int k = -reach; k <= reach; ++k) sum += weights[static_cast<std::size_t>(k + reach)] * across[wrap(y + k) * kTileSize + wrap(x)];
+      both[wrap(y) * kTileSize + wrap(x)] = sum / total;
+    }
+  }
+  return both;
 }
 
 void DrawTile(assets::PlaneBytes& plane) {
   std::array<double, kTileSize * kTileSize> marble{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      // The mean of 4 x 4 samples keeps the thin veins smooth.
-      double sum = 0;
+      double sum = 0;  // the mean of 4 x 4 samples
       for (int k = 0; k < 16; ++k) {
         sum += Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
       }
       marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
     }
   }
+  marble = Soften(marble);
   // The darkest and the brightest half per cent clip to the range's ends,
-  // so the veins reach the top and a few hollows the bottom; the curve lifts
-  // the middle tones off the floor.
+  // and an S-curve deepens the hollows and lifts the veins.
   std::array<double, kTileSize * kTileSize> sorted = marble;
   std::sort(sorted.begin(), sorted.end());
   const double low = sorted[sorted.size() / 200];
   const double high = sorted[sorted.size() - 1 - sorted.size() / 200];
   std::array<std::uint8_t, kTileSize * kTileSize> tile{};
   for (std::size_t i = 0; i < tile.size(); ++i) {
-    const double m = std::pow(std::clamp((marble[i] - low) / (high - low), 0.0, 1.0), 0.7);
-    const double spread = m - kSpread * std::sin(2 * std::numbers::pi * m) / (2 * std::numbers::pi);
-    tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * spread));
+    const double m = 0.5 + 0.5 * std::tanh(kContrast * (std::clamp((marble[i] - low) / (high - low), 0.0, 1.0) - 0.5)) /
+                               std::tanh(kContrast / 2);
+    tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
   }
   // The opening tunnel's window corners read the tile's first rows: the tile
   // is rolled up or down to put its darkest band there, which leaves the

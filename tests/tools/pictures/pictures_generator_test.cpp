@@ -27,9 +27,11 @@ TEST(PicturesGenerator, CommittedFilesAreWhatTheGeneratorMakes) {
 }
 
 TEST(PicturesGenerator, RefusesAMissingFont) {
-  pictures::Sources sources = pictures::DefaultSources();
-  sources.font_path = "/nonexistent/font.ttf";
-  EXPECT_THROW(pictures::MakePictures(sources), std::runtime_error);
+  for (std::string pictures::Sources::*font : {&pictures::Sources::text_font_path, &pictures::Sources::title_font_path}) {
+    pictures::Sources sources = pictures::DefaultSources();
+    sources.*font = "/nonexistent/font.ttf";
+    EXPECT_THROW(pictures::MakePictures(sources), std::runtime_error);
+  }
 }
 
 std::string ParseError(const std::string& text) {
