@@ -6,6 +6,7 @@
 #include <string>
 
 #include "assets/tables.h"
+#include "lettering.h"
 
 namespace pictures {
 namespace {
@@ -53,12 +54,9 @@ VerticalZones LogoZones(const FontLines& f) {
            {f.cap_height, cap},
            {f.ascender, cap}}};
 }
-// Solid letters of the title face, fattened a little more, set tight by eye:
-// the white between neighbours is even, whatever their shapes (see LogoGapWhite).
-constexpr double kLogoEmbolden = -45;
-constexpr int kLogoGapDepth = 12;
-constexpr double kLogoGap = 6;
-constexpr int kLogoGapLeast = 3;
+// Solid letters of the title face, a little lighter than it draws them,
+// set tight with even white between them.
+constexpr Lettering kLogoLettering{-45, 6, 12, 3, 0};
 
 void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   for (int y = 0; y < canvas.height; ++y) {
@@ -110,113 +108,10 @@ void DrawGlyph(const Typeface& typeface, const VerticalZones& zones, double shee
   Stamp(canvas, entry.left - 1, band.top - 1, plane);
 }
 
-// A letter of the logo as drawn, and its ink's first and last column in each
-// row (first > last where the row is empty).
-struct LogoLetter {
-  Canvas canvas;
-  std::vector<int> first, last;
-};
-
-LogoLetter DrawLogoLetter(const Typeface& face, char letter, const VerticalZones& zones, double x_scale) {
-  const Run run = face.Layout(std::string_view(&letter, 1), kLogoEmbolden);
-  const int height = kLogoBottom - kLogoTop + 1;
-  const int width = static_cast<int>(std::ceil((run.ink_right - run.ink_left) * x_scale)) + 2;
-  LogoLetter drawn{Canvas(width, height), std::vector<int>(height, width), std::vector<int>(height, -1)};
-  face.Render(run, {1, x_scale, static_cast<double>(height), &zones}, drawn.canvas);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (drawn.canvas.at(x, y) >= kInkThreshold) {
-        drawn.first[y] = std::min(drawn.first[y], x);
-        drawn.last[y] = std::max(drawn.last[y], x);
-      }
-    }
-  }
-  return drawn;
-}
-
-// The white between two letters, the right one's canvas `offset` columns to
-// the right of the left one's: per row, the clear columns between their ink,
-// rows where either is empty counting as deep as kLogoGapDepth, every row
-// capped there so that open shapes do not pull their neighbours in.
-double LogoGapWhite(const LogoLetter& left, const LogoLetter& right, int offset) {
-  double sum = 0;
-  for (std::size_t y = 0; y < left.first.size(); ++y) {
-    const bool both = left.last[y] >= 0 && right.last[y] >= 0;
-    const int clear = both ? offset + right.first[y] - left.last[y] - 1 : kLogoGapDepth;
-    sum += std::min(clear, kLogoGapDepth);
-  }
-  return sum / static_cast<double>(left.first.size());
-}
-
-// Each letter follows the one before at the offset whose white comes nearest
-// to kLogoGap, never closer than kLogoGapLeast in any row.
-std::vector<int> FitLogo(const std::vector<LogoLetter>& letters) {
-  std::vector<int> offsets{0};
-  for (std::size_t i = 1; i < letters.size(); ++i) {
-    const LogoLetter& left = letters[i - 1];
-    const LogoLetter& right = letters[i];
-    int least = -right.canvas.width;
-    for (std::size_t y = 0; y < left.first.size(); ++y) {
-      if (left.last[y] >= 0 && right.last[y] >= 0) {
-        least = std::max(least, left.last[y] + 1 + kLogoGapLeast - right.first[y]);
-      }
-    }
-    int best = least;
-    for (int offset = least; offset < least + left.canvas.width; ++offset) {
-      if (std::abs(LogoGapWhite(left, right, offset) - kLogoGap) <
-          std::abs(LogoGapWhite(left, right, best) - kLogoGap)) {
-        best = offset;
-      }
-    }
-    offsets.push_back(offsets.back() + best);
-  }
-  return offsets;
-}
-
-// Columns from the first letter's ink to the last one's.
-int LogoWidth(const std::vector<LogoLetter>& letters, const std::vector<int>& offsets) {
-  const int left = *std::min_element(letters.front().first.begin(), letters.front().first.end());
-  const int right = *std::max_element(letters.back().last.begin(), letters.back().last.end());
-  return offsets.back() + right - left + 1;
-}
-
 void DrawLogo(const Typeface& face, std::string_view word, assets::PlaneBytes& plane) {
-  const VerticalZones zones = LogoZones(face.Lines());
-  const int box_width = kLogoRight - kLogoLeft + 1;
-  const auto lay = [&](double x_scale) {
-    std::vector<LogoLetter> letters;
-    for (const char c : word) letters.push_back(DrawLogoLetter(face, c, zones, x_scale));
-    return letters;
-  };
-  // The widest letters that still fit the box, found by halving; the gaps
-  // then take up the few columns left over, the tightest gaps first.
-  double narrow = 0.001, wide = 1;
-  for (int step = 0; step < 30; ++step) {
-    const double mid = (narrow + wide) / 2;
-    const std::vector<LogoLetter> letters = lay(mid);
-    (LogoWidth(letters, FitLogo(letters)) <= box_width ? narrow : wide) = mid;
-  }
-  const std::vector<LogoLetter> letters = lay(narrow);
-  std::vector<int> offsets = FitLogo(letters);
-  std::vector<std::pair<double, std::size_t>> gaps;
-  for (std::size_t i = 1; i < letters.size(); ++i) {
-    gaps.emplace_back(LogoGapWhite(letters[i - 1], letters[i], offsets[i] - offsets[i - 1]), i);
-  }
-  std::sort(gaps.begin(), gaps.end());
-  for (int spare = box_width - LogoWidth(letters, offsets), k = 0; spare > 0; --spare, ++k) {
-    for (std::size_t i = gaps[static_cast<std::size_t>(k) % gaps.size()].second; i < offsets.size(); ++i) ++offsets[i];
-  }
-  const int ink_left = *std::min_element(letters.front().first.begin(), letters.front().first.end());
-  Canvas logo(box_width, kLogoBottom - kLogoTop + 1);
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    const Canvas& c = letters[i].canvas;
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        const int u = offsets[i] + x - ink_left;
-        if (c.at(x, y) >= kInkThreshold && u >= 0 && u < box_width) logo.at(u, y) = 255;
-      }
-    }
-  }
+  const int height = kLogoBottom - kLogoTop + 1;
+  const Canvas logo = SetWord(face, word, LogoZones(face.Lines()), kLogoRight - kLogoLeft + 1, height,
+                              height, kLogoLettering);
   Stamp(logo, kLogoLeft, kLogoTop, plane);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "lettering.h"
 #include "noise.h"
 
 namespace pictures {
@@ -16,9 +17,11 @@ constexpr int kWidth = 320;
 // rows outwards and columns round the turn, so turned this way the name
 // reads clockwise with the letters standing on the inner edge, upright at
 // the top. The ring stretches the columns a lot: the letters are set narrow.
-// The letters keep 5 rows and columns clear on every side for a faint glow:
-// their tops then stay 5 pixels inside the ring's window, and the ring's
-// blur has room to soften them before the window's edge.
+// The letters keep 5 rows clear above and below for a faint glow: their tops
+// then stay 5 pixels inside the ring's window, and the ring's blur has room
+// to soften them before the window's edge. Across, they fill the name's
+// columns, and the space between the words is as wide as the columns the
+// ring reads beyond the name, so the ring is two words with two like gaps.
 constexpr int kNameLeft = 8;
 constexpr int kNameTop = 9;
 constexpr int kNameWidth = 170;
@@ -26,6 +29,7 @@ constexpr int kNameHeight = 42;
 constexpr int kNameGlow = 5;
 constexpr double kGlowReach = 7.5;  // the glow fades to nothing this far from the ink
 constexpr double kGlowPeak = 60;
+constexpr Lettering kNameLettering{0, 2, 5, 1, 9};
 
 // The bright flare: an elliptical glow, rows 43..81 by columns 246..287.
 struct Box {
@@ -78,15 +82,11 @@ std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
   return plane[static_cast<std::size_t>(y * kWidth + x)];
 }
 
-void DrawName(const Typeface& typeface, std::string_view name, assets::PlaneBytes& plane) {
-  const Run run = typeface.Layout(name);
-  const FontLines lines = typeface.Lines();
+void DrawName(const Typeface& face, std::string_view name, assets::PlaneBytes& plane) {
+  const FontLines lines = face.Lines();
   const int letters_height = kNameHeight - 2 * kNameGlow;
   const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, static_cast<double>(letters_height)}}};
-  Canvas canvas(kNameWidth, kNameHeight);
-  const Placement placement{kNameGlow, (kNameWidth - 2 * kNameGlow) / (run.ink_right - run.ink_left),
-                            static_cast<double>(kNameHeight - kNameGlow), &zones};
-  typeface.Render(run, placement, canvas);
+  const Canvas canvas = SetWord(face, name, zones, kNameWidth, kNameHeight, kNameHeight - kNameGlow, kNameLettering);
   // The glow: around every inked pixel, fading with the distance.
   Canvas glow(kNameWidth, kNameHeight);
   const int reach = static_cast<int>(kGlowReach);
