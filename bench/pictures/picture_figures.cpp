@@ -40,8 +40,11 @@
 // - Title logo: the share of ink (255) in its box, rows 151..192, columns
 //   5..313 of the carried glyph plane.
 // - Texts: every text the show draws, set with the glyph tables on the
-//   glyph sheet as the show prepares it; the gap between neighbouring letters
-//   is the count of empty columns between their visible pixels.
+//   glyph sheet as the show prepares it. The white between neighbouring
+//   letters is weighed as the eye does, not by their boxes: in each row of
+//   the x-height band (rows 9..30 below the pen) the empty columns between
+//   their visible pixels, at most 6, and the mean of those; per text, the
+//   spread of that white from pair to pair.
 //
 // PLANE_A is a glyph plane file (data/plane_a.bin of any version) for the
 // logo and the texts; without it, the one this program carries.
@@ -406,42 +409,60 @@ assets::PlaneBytes PreparedSheet(const assets::PlaneBytes& carried) {
   return sheet;
 }
 
-// Visible columns of a glyph rectangle of the prepared sheet, -1 if empty.
-std::pair<int, int> InkColumns(const assets::PlaneBytes& sheet, const assets::GlyphEntry& glyph) {
+// Per row below the pen, the first and last visible column of a glyph's
+// rectangle, -1 where the row shows nothing.
+struct Profile {
+  std::array<int, 40> first, last;
+};
+
+Profile GlyphProfile(const assets::PlaneBytes& sheet, const assets::GlyphEntry& glyph) {
   const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(glyph.band)];
-  int left = -1, right = -1;
-  for (int x = glyph.left; x < glyph.right; ++x) {
-    for (int y = band.top; y < band.end; ++y) {
-      if (sheet[static_cast<std::size_t>(y * kWidth + x)] != 0) {
-        if (left < 0) left = x - glyph.left;
-        right = x - glyph.left;
-        break;
+  Profile p;
+  p.first.fill(-1);
+  p.last.fill(-1);
+  for (int r = 0; r < band.end - band.top; ++r) {
+    for (int x = glyph.left; x < glyph.right; ++x) {
+      if (sheet[static_cast<std::size_t>((band.top + r) * kWidth + x)] != 0) {
+        const auto row = static_cast<std::size_t>(band.drop + r);
+        if (p.first[row] < 0) p.first[row] = x - glyph.left;
+        p.last[row] = x - glyph.left;
       }
     }
   }
-  return {left, right};
+  return p;
 }
 
-// The gaps between neighbouring letters of a text; a space parts words.
-std::vector<int> Gaps(const assets::PlaneBytes& sheet, std::string_view text) {
-  std::vector<int> gaps;
+// The white between neighbouring letters of a text, as the eye weighs it:
+// in each row of the x-height band (rows 9..30 below the pen) the empty
+// columns between the two letters' visible pixels, at most kWhiteDepth (a
+// row where either shows nothing counts that much), and their mean. A space
+// parts words.
+constexpr int kWhiteDepth = 6;
+std::vector<double> Whites(const assets::PlaneBytes& sheet, std::string_view text) {
+  std::vector<double> whites;
   int pen = 0;
-  int last_ink_end = -1;  // column after the last letter's ink, -1 at a word's start
+  std::optional<std::pair<Profile, int>> before;  // the letter before and its pen
   for (const char c : text.substr(0, text.find('\\'))) {
     if (c == ' ') {
       pen += 20;
-      last_ink_end = -1;
+      before.reset();
       continue;
     }
     const assets::GlyphEntry& glyph = c > 0x60 ? assets::LowerGlyphTable[c - 'a'] : assets::UpperGlyphTable[c - 'A'];
-    const auto [left, right] = InkColumns(sheet, glyph);
-    if (left >= 0) {
-      if (last_ink_end >= 0) gaps.push_back(pen + left - last_ink_end);
-      last_ink_end = pen + right + 1;
+    const Profile profile = GlyphProfile(sheet, glyph);
+    if (before) {
+      double sum = 0;
+      for (std::size_t y = 9; y <= 30; ++y) {
+        const bool both = before->first.last[y] >= 0 && profile.first[y] >= 0;
+        sum += both ? std::min(kWhiteDepth, pen + profile.first[y] - before->second - before->first.last[y] - 1)
+                    : kWhiteDepth;
+      }
+      whites.push_back(sum / 22);
     }
+    before.emplace(profile, pen);
     pen += glyph.right - glyph.left;
   }
-  return gaps;
+  return whites;
 }
 
 void TitleLogo(const assets::PlaneBytes& glyph_plane) {
@@ -461,21 +482,25 @@ void Texts(const assets::PlaneBytes& glyph_plane) {
       assets::kGreetGebundira, assets::kGreetMebuko,      assets::kGreetDorkuz,     assets::kGreetSinovet,
       assets::kGreetGundaf,    assets::kGreetKdt,         assets::kGreetOzmu,       assets::kGreetNubemsa,
       assets::kGreetTefi};
-  int worst = 0;
-  std::printf("Texts: empty columns between neighbouring letters, soft edges included\n");
+  double worst = 0, sum = 0;
+  int pairs = 0;
+  std::printf("Texts: white between neighbouring letters, mean empty columns per row of the x-height band\n");
   for (const std::string_view text : texts) {
-    const std::vector<int> gaps = Gaps(sheet, text);
-    const int spread = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end()) -
-                                              *std::min_element(gaps.begin(), gaps.end());
+    const std::vector<double> whites = Whites(sheet, text);
+    const double spread = whites.empty() ? 0 : *std::max_element(whites.begin(), whites.end()) -
+                                                 *std::min_element(whites.begin(), whites.end());
     worst = std::max(worst, spread);
     std::string list;
-    for (const int g : gaps) {
-      if (!list.empty()) list += ' ';
-      list += std::to_string(g);
+    for (const double w : whites) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%s%.1f", list.empty() ? "" : " ", w);
+      list += number;
+      sum += w;
+      ++pairs;
     }
-    std::printf("  %-16.*s %-36s spread %d\n", static_cast<int>(text.size() - 1), text.data(), list.c_str(), spread);
+    std::printf("  %-16.*s %-48s spread %.1f\n", static_cast<int>(text.size() - 1), text.data(), list.c_str(), spread);
   }
-  std::printf("  widest spread %d px   target at most 2\n", worst);
+  std::printf("  mean white %.2f columns, widest spread within a text %.1f\n", sum / pairs, worst);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/tables.h"
 #include "lettering.h"
@@ -29,12 +31,19 @@ VerticalZones SheetZones(const FontLines& f) {
            {f.ascender, kCapRows + 1}}};
 }
 
-// Letters keep the font's shapes, set narrower than it draws them, and fill
-// their rectangle but for two clear columns on the left and two or three on
-// the right, whichever keeps the letter nearer its own width: neighbours
-// then stand four or five columns apart, whatever their side bearings.
-constexpr double kWidthFactor = 0.84;
-constexpr int kLeftSpare = 2;
+// Letters keep the font's shapes, stretched to fill their rectangle but for
+// a clear margin on each side that follows the side's shape: two columns
+// beside a straight side, one beside a round or open one, which holds white
+// of its own (optical spacing). Neighbours stand two to four columns apart
+// and look evenly spaced.
+constexpr int kStraightSpare = 2;
+constexpr int kOpenSpare = 1;
+constexpr int kSideDepth = 4;      // per row, clear columns beyond this count no more
+constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not straight
+// The face's motif: every corner that faces up and left or down and right is
+// cut off at 45 degrees, this many pixels along each edge.
+constexpr int kCornerCut = 3;
+constexpr int kDotRows = 12;
 
 // The title logo: one word in rows 151..192, columns 5..313.
 constexpr int kLogoTop = 151;
@@ -68,38 +77,108 @@ void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   }
 }
 
-// Ink of a glyph rectangle in its columns [left, left + ink).
-struct Fit {
-  int ink_left;
-  int ink_width;
-};
-
-Fit FitRun(const Run& run, int width, double sheet_scale) {
-  const double natural = (run.ink_right - run.ink_left) * sheet_scale * kWidthFactor;
-  const int wide = width - kLeftSpare - 2, narrow = width - kLeftSpare - 3;
-  const int ink = std::abs(wide - natural) <= std::abs(narrow - natural) ? wide : narrow;
-  return {kLeftSpare, std::max(1, ink)};
+// A glyph drawn with its ink filling the columns [1 + left, 1 + left + ink)
+// of a canvas one pixel larger than its rectangle on every side, ink
+// thresholded to 0 and 255.
+Canvas DrawGlyphInk(const Typeface& face, const Run& run, const VerticalZones& zones, int width, int height,
+                    int drop, int left, int ink) {
+  Canvas canvas(width + 2, height + 2);
+  face.Render(run, {left + 1.0, ink / (run.ink_right - run.ink_left), 1.0 + kBaselineBelowPen - drop, &zones},
+              canvas);
+  for (std::uint8_t& v : canvas.pixels) v = v >= kInkThreshold ? 255 : 0;
+  return canvas;
 }
 
-void DrawGlyph(const Typeface& typeface, const VerticalZones& zones, double sheet_scale,
-               int table_index, assets::PlaneBytes& plane) {
+// The mean clear columns between a side of the glyph's ink box and the ink,
+// over the rows from its top ink to its bottom ink, each row at most kSideDepth.
+double SideWhite(const Canvas& c, bool left_side) {
+  int top = c.height, bottom = -1, box_left = c.width, box_right = -1;
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if (c.at(x, y) != 0) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        box_left = std::min(box_left, x);
+        box_right = std::max(box_right, x);
+      }
+    }
+  }
+  double sum = 0;
+  for (int y = top; y <= bottom; ++y) {
+    int clear = 0;
+    while (clear < kSideDepth && c.at(left_side ? box_left + clear : box_right - clear, y) == 0) ++clear;
+    sum += clear;
+  }
+  return sum / (bottom - top + 1);
+}
+
+// Cuts the corners that face up and left, and down and right: an ink pixel
+// goes when fewer than kCornerCut ink pixels lie between it and the clear
+// ones to its left and above it, counted together (and likewise right and
+// below), which leaves a 45-degree facet on a square corner. Dots (parts
+// of the glyph less than kDotRows tall) stay round.
+void CutCorners(Canvas& c) {
+  const Canvas ink = c;
+  const auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.width && y < c.height && ink.at(x, y) != 0; };
+  // Each pixel's part: the rows its 4-connected ink spans.
+  std::vector<int> part(ink.pixels.size(), -1);
+  std::vector<int> part_rows;
+  for (int start = 0; start < static_cast<int>(part.size()); ++start) {
+    if (ink.pixels[static_cast<std::size_t>(start)] == 0 || part[static_cast<std::size_t>(start)] >= 0) continue;
+    const int id = static_cast<int>(part_rows.size());
+    int top = c.height, bottom = -1;
+    std::vector<int> stack{start};
+    part[static_cast<std::size_t>(start)] = id;
+    while (!stack.empty()) {
+      const int p = stack.back();
+      stack.pop_back();
+      const int x = p % c.width, y = p / c.width;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int q = (y + dy) * c.width + x + dx;
+        if (inked(x + dx, y + dy) && part[static_cast<std::size_t>(q)] < 0) {
+          part[static_cast<std::size_t>(q)] = id;
+          stack.push_back(q);
+        }
+      }
+    }
+    part_rows.push_back(bottom - top + 1);
+  }
+  const auto run = [&](int x, int y, int dx, int dy) {
+    int n = 0;
+    for (; n < kCornerCut && inked(x, y); ++n) {
+      x += dx;
+      y += dy;
+    }
+    return n;
+  };
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if (!inked(x, y) || part_rows[static_cast<std::size_t>(part[static_cast<std::size_t>(y * c.width + x)])] < kDotRows) continue;
+      const bool up_left = run(x, y, -1, 0) + run(x, y, 0, -1) - 1 < kCornerCut;
+      const bool down_right = run(x, y, 1, 0) + run(x, y, 0, 1) - 1 < kCornerCut;
+      if (up_left || down_right) c.at(x, y) = 0;
+    }
+  }
+}
+
+void DrawGlyph(const Typeface& face, const VerticalZones& zones, int table_index, assets::PlaneBytes& plane) {
   const assets::GlyphEntry& entry = assets::GlyphTables[static_cast<std::size_t>(table_index)];
   const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(entry.band)];
   const int width = entry.right - entry.left;
   const int height = band.end - band.top;
-  const Run run = typeface.Layout(GlyphText(table_index));
-  const Fit fit = FitRun(run, width, sheet_scale);
-
-  // One spare pixel around the rectangle catches ink that would not fit.
-  Canvas canvas(width + 2, height + 2);
-  const Placement placement{fit.ink_left + 1.0,
-                            fit.ink_width / (run.ink_right - run.ink_left),
-                            1.0 + kBaselineBelowPen - band.drop, &zones};
-  typeface.Render(run, placement, canvas);
+  const Run run = face.Layout(GlyphText(table_index));
+  const Canvas trial = DrawGlyphInk(face, run, zones, width, height, band.drop, kStraightSpare,
+                                    width - 2 * kStraightSpare);
+  const int left = SideWhite(trial, true) >= kOpenSide ? kOpenSpare : kStraightSpare;
+  const int right = SideWhite(trial, false) >= kOpenSide ? kOpenSpare : kStraightSpare;
+  Canvas canvas = DrawGlyphInk(face, run, zones, width, height, band.drop, left, width - left - right);
+  CutCorners(canvas);
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
       const bool border = x < 2 || x >= canvas.width - 2 || y == 0 || y == canvas.height - 1;
-      if (border && canvas.at(x, y) >= kInkThreshold) {
+      if (border && canvas.at(x, y) != 0) {
         throw std::runtime_error("glyph \"" + std::string(GlyphText(table_index)) +
                                  "\" does not fit its rectangle");
       }
@@ -133,7 +212,6 @@ assets::PlaneBytes BuildGlyphPlane(const Typeface& text_face, const Typeface& ti
   assets::PlaneBytes plane{};
   const FontLines lines = text_face.Lines();
   const VerticalZones zones = SheetZones(lines);
-  const double sheet_scale = kCapRows / lines.cap_height;  // pixels per font unit
   for (int i = 0; i < static_cast<int>(assets::GlyphTables.size()); ++i) {
     // Capitals without a glyph of their own share an earlier rectangle.
     const assets::GlyphEntry& entry = assets::GlyphTables[static_cast<std::size_t>(i)];
@@ -143,7 +221,7 @@ assets::PlaneBytes BuildGlyphPlane(const Typeface& text_face, const Typeface& ti
                                              e.band == entry.band;
                                     });
     if (!shared) {
-      DrawGlyph(text_face, zones, sheet_scale, i, plane);
+      DrawGlyph(text_face, zones, i, plane);
     }
   }
   DrawLogo(title_face, title_word, plane);
