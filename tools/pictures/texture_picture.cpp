@@ -52,14 +52,14 @@ constexpr int kDiscPeak = 50;
 constexpr int kTileLow = 8;
 constexpr int kTileHigh = 119;
 constexpr std::uint64_t kMarbleSeed = 1997;
-constexpr double kSwingWeight = 0.4;
-constexpr double kSwingContrast = 6;
+constexpr double kSwingWeight = 0.35;
+constexpr double kSwingContrast = 1.5;
 constexpr double kBandWeight = 0.45;
 constexpr double kVeinWeight = 0.55;
 constexpr double kVeinHalf = 0.45;  // of |sin|: veins four to six pixels wide
 constexpr double kVeinTop = 0.6;    // of the vein's width
-constexpr double kContrast = 3;
-constexpr double kSoften = 0.6;  // the final blur's standard deviation, in pixels
+constexpr double kContrast = 2.6;
+constexpr double kSoften = 0.8;  // the final blur's standard deviation, in pixels
 // The opening tunnel's window corners lie 130..135 pixels from the centre
 // (its blur reaches the rows above the window) and read picture rows 90..95,
 // the tile's first six, in every column the ring reads (5 and on).
@@ -163,7 +163,9 @@ double Marble(double x, double y) {
   constexpr double turn = 2 * std::numbers::pi / period;
   // The slow swing of light and shade, taken before the eddies so that it
   // stays one broad shape across the tile.
-  const double swing = std::tanh(kSwingContrast * std::sin(turn * (x + y) + 1.2 * TileFbm(x, y, period, {2, 3}, kMarbleSeed + 7)));
+  const double swing = std::tanh(kSwingContrast * 0.5 *
+                                 (std::sin(turn * x + 1.5 * TileFbm(x, y, period, {2, 3}, kMarbleSeed + 7)) +
+                                  std::sin(turn * y + 1.5 * TileFbm(x, y, period, {2, 3}, kMarbleSeed + 8))));
   for (const Vortex& v : kVortices) {
     const double dx = Wrapped(x - v.x);
     const double dy = Wrapped(y - v.y);
