@@ -58,7 +58,7 @@ constexpr double kBandWeight = 0.45;
 constexpr double kVeinWeight = 0.55;
 constexpr double kVeinHalf = 0.45;  // of |sin|: veins four to six pixels wide
 constexpr double kVeinTop = 0.6;    // of the vein's width
-constexpr double kContrast = 2.6;
+constexpr double kContrast = 2.6;  // steepness of the S-curve that spreads the tones
 constexpr double kSoften = 0.8;  // the final blur's standard deviation, in pixels
 // The opening tunnel's window corners lie 130..135 pixels from the centre
 // (its blur reaches the rows above the window) and read picture rows 90..95,
