@@ -152,6 +152,17 @@ TEST(TexturePlane, NameAndGlowAreWhiteWithSoftEdges) {
   EXPECT_EQ(InkBox(b, kName), kName);
 }
 
+// The ring reads ten columns beyond the name; any clear column at the name's
+// ends would widen the gap where the ring closes.
+TEST(TexturePlane, NameLettersReachBothEndsOfTheName) {
+  const PlaneBytes& b = PlaneBStart();
+  for (const int x : {kName.left, kName.right}) {
+    int brightest = 0;
+    for (int y = kName.top; y <= kName.bottom; ++y) brightest = std::max(brightest, At(b, x, y));
+    EXPECT_GE(brightest, 128) << "column " << x;  // letter, not glow
+  }
+}
+
 TEST(TexturePlane, SwirlTileSpansItsRangeAndRepeatsWithoutSeam) {
   const PlaneBytes& b = PlaneBStart();
   int low = 255, high = 0;

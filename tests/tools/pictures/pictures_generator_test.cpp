@@ -2,13 +2,16 @@
 // sources are refused with a message that names the fault.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "lettering.h"
 #include "palettes.h"
 #include "pictures.h"
+#include "typeface.h"
 
 namespace {
 
@@ -23,6 +26,37 @@ TEST(PicturesGenerator, CommittedFilesAreWhatTheGeneratorMakes) {
   for (const pictures::DataFile& file : files) {
     EXPECT_TRUE(file.bytes == ReadData(file.name))
         << file.name << " differs; run the corvaxil_pictures_data target";
+  }
+}
+
+// Columns of a canvas holding ink.
+std::vector<bool> InkedColumns(const pictures::Canvas& c) {
+  std::vector<bool> inked(static_cast<std::size_t>(c.width), false);
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if (c.at(x, y) >= pictures::kInkThreshold) inked[static_cast<std::size_t>(x)] = true;
+    }
+  }
+  return inked;
+}
+
+TEST(Lettering, AWordFillsItsWidthAndASpaceKeepsItsColumns) {
+  const pictures::Typeface face(pictures::DefaultSources().title_font_path);
+  const pictures::FontLines lines = face.Lines();
+  const pictures::VerticalZones zones{{{0, 0}, {lines.ascender, 30}}};
+  constexpr pictures::Lettering style{0, 3, 8, 1, 7};
+  for (const int width : {97, 150, 211}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const std::vector<bool> inked = InkedColumns(pictures::SetWord(face, "Ab cd", zones, width, 36, 33, style));
+    EXPECT_TRUE(inked.front());
+    EXPECT_TRUE(inked.back());
+    // The widest clear run is the word space.
+    int run = 0, widest = 0;
+    for (const bool ink : inked) {
+      run = ink ? 0 : run + 1;
+      widest = std::max(widest, run);
+    }
+    EXPECT_EQ(widest, style.word_space);
   }
 }
 
