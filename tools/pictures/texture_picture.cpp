@@ -55,11 +55,17 @@ constexpr std::uint64_t kMarbleSeed = 1997;
 constexpr double kSwingWeight = 0.35;
 constexpr double kSwingContrast = 1.5;
 constexpr double kBandWeight = 0.45;
+constexpr double kBandEdge = 2.5;  // how sharply a band turns from light to shade
 constexpr double kVeinWeight = 0.55;
 constexpr double kVeinHalf = 0.45;  // of |sin|: veins four to six pixels wide
-constexpr double kVeinTop = 0.6;    // of the vein's width
+constexpr double kVeinTop = 0.75;   // of the vein's width
 constexpr double kContrast = 2.6;  // steepness of the S-curve that spreads the tones
-constexpr double kSoften = 0.8;  // the final blur's standard deviation, in pixels
+// The final blur's standard deviations, in pixels. The tunnels draw the
+// tile's rows ever closer together toward the hole, where detail down the
+// tile shimmers; across it, round the turn, it stays sharp and gives the
+// embossed tunnel and the emboss light their relief.
+constexpr double kSoftenAcross = 0.4;
+constexpr double kSoftenDown = 1.2;
 // The opening tunnel's window corners lie 130..135 pixels from the centre
 // (its blur reaches the rows above the window) and read picture rows 90..95,
 // the tile's first six, in every column the ring reads (5 and on).
@@ -182,43 +188,39 @@ double Marble(double x, double y) {
   // Broad bands of light and shade, and veins that cross them.
   const double band_phase = turn * (2 * wx + wy) + 2.5 * TileFbm(wx, wy, period, {3, 5}, kMarbleSeed + 3);
   const double vein_phase = turn * (2 * wx - wy) + 3 * TileFbm(wx, wy, period, {2, 4}, kMarbleSeed + 5);
-  const double bands = 0.5 + 0.5 * std::sin(band_phase);
+  const double bands = 0.5 + 0.5 * std::tanh(kBandEdge * std::sin(band_phase)) / std::tanh(kBandEdge);
   // A vein is flat on top with steep flanks, which the emboss light catches.
   const double t = std::clamp((std::abs(std::sin(vein_phase)) / kVeinHalf - kVeinTop) / (1 - kVeinTop), 0.0, 1.0);
   const double vein = 1 - t * t * (3 - 2 * t);
   return kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein;
 }
 
-// A Gaussian blur that wraps round the tile.
-std::array<double, kTileSize * kTileSize> Soften(const std::array<double, kTileSize * kTileSize>& tile) {
-  constexpr int reach = 3;
-  std::array<double, 2 * reach + 1> weights{};
-  double total = 0;
-  for (int k = -reach; k <= reach; ++k) {
-    weights[static_cast<std::size_t>(k + reach)] = std::exp(-k * k / (2 * kSoften * kSoften));
-    total += weights[static_cast<std::size_t>(k + reach)];
-  }
-  const auto wrap = [](int k) { return static_cast<std::size_t>((k + kTileSize) % kTileSize); };
-  std::array<double, kTileSize * kTileSize> across{}, both{};
+using TileValues = std::array<double, kTileSize * kTileSize>;
+
+// A Gaussian blur along one axis (dx, dy one step of it) that wraps round
+// the tile.
+TileValues Blur(const TileValues& tile, int dx, int dy, double sigma) {
+  constexpr int reach = 4;
+  const auto at = [&](int x, int y) {
+    return tile[static_cast<std::size_t>((y + kTileSize) % kTileSize * kTileSize + (x + kTileSize) % kTileSize)];
+  };
+  TileValues blurred{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      double sum = 0;
-      for (int k = -reach; k <= reach; ++k) sum += weights[static_cast<std::size_t>(k + reach)] * tile[wrap(y) * kTileSize + wrap(x + k)];
-      across[wrap(y) * kTileSize + wrap(x)] = sum / total;
+      double sum = 0, total = 0;
+      for (int k = -reach; k <= reach; ++k) {
+        const double weight = std::exp(-k * k / (2 * sigma * sigma));
+        sum += weight * at(x + k * dx, y + k * dy);
+        total += weight;
+      }
+      blurred[static_cast<std::size_t>(y * kTileSize + x)] = sum / total;
     }
   }
-  for (int y = 0; y < kTileSize; ++y) {
-    for (int x = 0; x < kTileSize; ++x) {
-      double sum = 0;
-      for (int k = -reach; k <= reach; ++k) sum += weights[static_cast<std::size_t>(k + reach)] * across[wrap(y + k) * kTileSize + wrap(x)];
-      both[wrap(y) * kTileSize + wrap(x)] = sum / total;
-    }
-  }
-  return both;
+  return blurred;
 }
 
 void DrawTile(assets::PlaneBytes& plane) {
-  std::array<double, kTileSize * kTileSize> marble{};
+  TileValues marble{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
       double sum = 0;  // the mean of 4 x 4 samples
@@ -228,10 +230,10 @@ void DrawTile(assets::PlaneBytes& plane) {
       marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
     }
   }
-  marble = Soften(marble);
+  marble = Blur(Blur(marble, 1, 0, kSoftenAcross), 0, 1, kSoftenDown);
   // The darkest and the brightest half per cent clip to the range's ends,
   // and an S-curve deepens the hollows and lifts the veins.
-  std::array<double, kTileSize * kTileSize> sorted = marble;
+  TileValues sorted = marble;
   std::sort(sorted.begin(), sorted.end());
   const double low = sorted[sorted.size() / 200];
   const double high = sorted[sorted.size() - 1 - sorted.size() / 200];
