@@ -43,7 +43,7 @@ constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not s
 // The face's motif: every corner that faces up and left or down and right is
 // cut off at 45 degrees, this many pixels along each edge.
 constexpr int kCornerCut = 3;
-constexpr int kDotRows = 12;
+constexpr int kDotRows = 12;  // parts of a glyph shorter than this are dots, left round
 
 // The title logo: one word in rows 151..192, columns 5..313.
 constexpr int kLogoTop = 151;
