@@ -25,14 +25,11 @@
 #include "assets/assets.h"
 #include "music/clock.h"
 #include "music/gus.h"
-#include "music/startup.h"
-#include "pc/timing.h"
+#include "solo_render.h"
 #include "support/s3m_reader.h"
-#include "support/show_harness.h"
 
 namespace {
 
-constexpr std::uint64_t kTickClocks = 23863;  // the player's timer divisor
 constexpr std::size_t kWavHeader = 44;
 constexpr long kBeforeFrames = 441;           // 10 ms
 constexpr long kAtFrames = 3;                 // the frames a restart can fall in
@@ -81,33 +78,6 @@ double LargestStep(const std::vector<std::int16_t>& stereo, long from, long to) 
   return static_cast<double>(largest) / kFullScale;
 }
 
-// The module with every channel but `keep` silent: their notes become
-// entries the player passes over, their volumes 0; commands stay.
-std::vector<std::uint8_t> Solo(std::vector<std::uint8_t> bytes, int keep) {
-  const int orders = bytes[0x20] | bytes[0x21] << 8, instruments = bytes[0x22] | bytes[0x23] << 8;
-  const int patterns = bytes[0x24] | bytes[0x25] << 8;
-  const std::size_t pointers = 0x60 + static_cast<std::size_t>(orders + 2 * instruments);
-  for (int p = 0; p < patterns; ++p) {
-    std::size_t at = 16 * static_cast<std::size_t>(bytes[pointers + 2 * p] | bytes[pointers + 2 * p + 1] << 8);
-    const std::size_t end = at + (bytes[at] | bytes[at + 1] << 8);
-    for (at += 2; at < end;) {
-      const std::uint8_t what = bytes[at++];
-      if (what == 0) continue;
-      const bool other = (what & 0x1F) != keep;
-      if (what & 0x20) {
-        if (other) bytes[at] = 0xFF;
-        at += 2;
-      }
-      if (what & 0x40) {
-        if (other) bytes[at] = 0;
-        at += 1;
-      }
-      if (what & 0x80) at += 2;
-    }
-  }
-  return bytes;
-}
-
 struct Click {
   double step = 0, before = 0;
   long tick = 0;
@@ -117,36 +87,26 @@ struct Click {
 
 // Channel `channel` alone for `ticks` ticks: the click at each of its notes.
 std::vector<Click> SoloClicks(const song_test::Module& m, int channel, long ticks) {
-  const auto module = Solo(std::vector<std::uint8_t>(assets::MusicModule().begin(), assets::MusicModule().end()), channel);
-  testing_support::ShowHarness harness;
-  harness.board().keys.push_back('1');
-  pc::Gf1& card = harness.machine().gf1;
-  music::MusicStart(module);
-  std::vector<std::int16_t> stereo;
+  const auto module = song_bench::Solo(std::vector<std::uint8_t>(assets::MusicModule().begin(), assets::MusicModule().end()), channel);
   std::vector<Click> clicks;
-  std::uint64_t made = 0;
-  int last_position = -1;
-  for (long tick = 1; tick <= ticks; ++tick) {
-    const std::uint64_t due = pc::AudioFramesBefore(static_cast<std::uint64_t>(tick) * kTickClocks);
-    stereo.resize(2 * due);
-    card.Render(std::span(stereo).subspan(2 * made, 2 * (due - made)));
-    made = due;
-    const int before = music::MusicPosition.load();
-    music::PlayerTick();
+  int last_position = -1, before = -1;
+  const auto stereo = song_bench::RenderTicks(module, ticks, [&](long tick) {
     const int position = music::MusicPosition.load();
-    if (position == before && position == last_position) continue;
+    const bool same = position == before && position == last_position;
+    before = position;
+    if (same) return;
     last_position = position;
     const int entry = position >> 9, row = position & 0xFF;
-    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) continue;
+    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) return;
     for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
       if (e.channel != channel) continue;
       const bool note = e.note >= 0 && e.instrument > 0;
       if (note || e.volume >= 0) clicks.push_back({0, 0, tick, position, note});
     }
-  }
+  });
   // A tick publishes the row the tick before played.
   for (Click& c : clicks) {
-    const long f = static_cast<long>(pc::AudioFramesBefore(static_cast<std::uint64_t>(c.tick - 1) * kTickClocks));
+    const long f = song_bench::FrameOfTick(c.tick - 1);
     c.step = LargestStep(stereo, f, f + 1);
     c.before = LargestStep(stereo, f - kBeforeFrames, f);
   }
@@ -176,15 +136,14 @@ int main(int argc, char** argv) {
            stereo[2 * first_sound + 1] == 0) {
       ++first_sound;
     }
-    auto frame_of = [](long tick) { return static_cast<long>(pc::AudioFramesBefore(static_cast<std::uint64_t>(tick) * kTickClocks)); };
-    const long offset = first_sound - 1 - frame_of(rows.front().tick);
+    const long offset = first_sound - 1 - song_bench::FrameOfTick(rows.front().tick);
 
     double worst = 0, worst_step = 0;
     int over = 0;
     const NoteRow* worst_row = &rows.front();
     if (all) std::printf("tick\tentry\trow\tchannels\tstep\tbefore\texcess\n");
     for (const NoteRow& r : rows) {
-      const long f = frame_of(r.tick) + offset;
+      const long f = song_bench::FrameOfTick(r.tick) + offset;
       const double at = LargestStep(stereo, f - 1, f + kAtFrames);
       const double before = LargestStep(stereo, f - 1 - kBeforeFrames, f - 1);
       const double excess = std::max(0.0, at - before);

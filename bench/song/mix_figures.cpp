@@ -1,0 +1,306 @@
+// mix_figures LABEL SHOW.wav SHOW.trace MODULE.s3m [LABEL WAV TRACE MODULE]...:
+// figures of the show's sound, one column for each version given.
+//
+// Stops into silence: every run of 10 ms or more after the first sound in
+// which both sides stay within 32 of 0 (-60 dBFS; the card leaves a voice at
+// volume 0 a few units from 0), with the peak level of the 5 ms before it in
+// fractions of full scale. A cut leaves the mix's level there; a fade leaves
+// next to nothing.
+//
+// The bass: the module's channel 3 alone through our player and card for the
+// show's length, and at each of its notes the time from the note's start to
+// the first 5 ms block 20 dB below the note's loudest block (of its first
+// 60 ms), or to the next note if that comes first.
+//
+// The low end: each scene's and phase's level in the band 20-60 Hz (two
+// second-order high-passes at 20 Hz, two low-passes at 60 Hz) and in all,
+// as RMS in dB of full scale over the scene, from the trace's enter lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "music/clock.h"
+#include "solo_render.h"
+#include "support/s3m_reader.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kWavHeader = 44;
+constexpr double kFullScale = 32768;
+constexpr long kBlock = kRate / 200;       // 5 ms
+constexpr long kShortestSilence = 2 * kBlock;  // 10 ms
+constexpr int kSilent = 32;                    // -60 dBFS
+constexpr double kTarget = 0.02;
+constexpr int kBassChannel = 3;
+
+struct TraceLine {
+  long tick = 0;
+  std::string kind, value;
+};
+
+struct Version {
+  std::string label;
+  std::vector<double> mono;  // (left + right) / 2, in fractions of full scale
+  std::vector<std::int16_t> stereo;
+  std::vector<TraceLine> trace;
+  std::vector<std::uint8_t> module;
+  long offset = 0;  // WAV frame of tick t = FrameOfTick(t) + offset
+  long endTick = 0;
+};
+
+std::vector<TraceLine> ReadTrace(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<TraceLine> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    TraceLine t;
+    if (words >> t.tick >> t.kind >> t.value && t.kind != "frame") lines.push_back(t);
+  }
+  return lines;
+}
+
+// The tick of the first row with a note puts the trace's ticks on the WAV:
+// that tick's row was played on the tick before, as the player publishes
+// the position before it moves.
+long WavOffset(const Version& v, const song_test::Module& m) {
+  long first_sound = 0;
+  while (first_sound < static_cast<long>(v.stereo.size() / 2) && v.stereo[2 * first_sound] == 0 &&
+         v.stereo[2 * first_sound + 1] == 0) {
+    ++first_sound;
+  }
+  for (const TraceLine& t : v.trace) {
+    if (t.kind != "pos") continue;
+    const int position = std::stoi(t.value, nullptr, 16);
+    const int entry = position >> 9, row = position & 0xFF;
+    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) continue;
+    for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
+      if (e.note >= 0 && e.instrument > 0) return first_sound - 1 - song_bench::FrameOfTick(t.tick);
+    }
+  }
+  throw std::runtime_error("the trace starts no notes");
+}
+
+Version Load(const std::string& label, const std::string& wav, const std::string& trace, const std::string& module) {
+  Version v;
+  v.label = label;
+  const auto bytes = song_test::ReadFileBytes(wav);
+  if (bytes.size() < kWavHeader) throw std::runtime_error(wav + " is not a WAV file");
+  v.stereo.resize((bytes.size() - kWavHeader) / 2);
+  std::memcpy(v.stereo.data(), bytes.data() + kWavHeader, v.stereo.size() * 2);
+  for (std::size_t n = 0; n + 1 < v.stereo.size(); n += 2) v.mono.push_back((v.stereo[n] + v.stereo[n + 1]) / 2.0 / kFullScale);
+  v.trace = ReadTrace(trace);
+  v.module = song_test::ReadFileBytes(module);
+  v.offset = WavOffset(v, song_test::ReadModule(v.module));
+  for (const TraceLine& t : v.trace) {
+    if (t.kind == "end") v.endTick = t.tick;
+  }
+  return v;
+}
+
+long TickOfFrame(const Version& v, long frame) {
+  return static_cast<long>(std::lround(static_cast<double>(frame - v.offset) / (static_cast<double>(kRate) * 23863 / 1193182)));
+}
+
+struct Stop {
+  long tick = 0;
+  double before = 0;  // peak of the 5 ms before, fractions of full scale
+};
+
+std::vector<Stop> StopsIntoSilence(const Version& v) {
+  const long frames = static_cast<long>(v.stereo.size() / 2);
+  auto silent = [&](long n) { return std::abs(v.stereo[2 * n]) <= kSilent && std::abs(v.stereo[2 * n + 1]) <= kSilent; };
+  std::vector<Stop> stops;
+  long n = 0;
+  while (n < frames && silent(n)) ++n;  // before the first sound
+  while (n < frames) {
+    if (!silent(n)) {
+      ++n;
+      continue;
+    }
+    long end = n;
+    while (end < frames && silent(end)) ++end;
+    if (end - n >= kShortestSilence) {
+      int peak = 0;
+      for (long k = std::max(0L, n - kBlock); k < n; ++k) {
+        peak = std::max({peak, std::abs(int{v.stereo[2 * k]}), std::abs(int{v.stereo[2 * k + 1]})});
+      }
+      stops.push_back({TickOfFrame(v, n), peak / kFullScale});
+    }
+    n = end;
+  }
+  return stops;
+}
+
+// Level in dB of each 5 ms block.
+std::vector<double> Blocks(const std::vector<double>& mono, long from, long to) {
+  std::vector<double> db;
+  for (long at = from; at + kBlock <= to; at += kBlock) {
+    double power = 0;
+    for (long i = at; i < at + kBlock; ++i) power += mono[static_cast<std::size_t>(i)] * mono[static_cast<std::size_t>(i)];
+    db.push_back(10 * std::log10(power / kBlock + 1e-20));
+  }
+  return db;
+}
+
+struct Decay {
+  double ms = 0;
+  bool cut = false;  // the next note came before the 20 dB fall
+};
+
+std::vector<Decay> BassDecays(const Version& v) {
+  const song_test::Module m = song_test::ReadModule(v.module);
+  std::vector<long> starts;  // frames at which the channel's notes start
+  int before = -1, last = -1;
+  const auto solo = song_bench::Solo(v.module, kBassChannel);
+  const auto stereo = song_bench::RenderTicks(solo, v.endTick, [&](long tick) {
+    const int position = music::MusicPosition.load();
+    const bool same = position == before && position == last;
+    before = position;
+    if (same) return;
+    last = position;
+    const int entry = position >> 9, row = position & 0xFF;
+    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) return;
+    for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
+      if (e.channel == kBassChannel && e.note >= 0 && e.instrument > 0) starts.push_back(song_bench::FrameOfTick(tick - 1));
+    }
+  });
+  std::vector<double> mono;
+  for (std::size_t n = 0; n + 1 < stereo.size(); n += 2) mono.push_back((stereo[n] + stereo[n + 1]) / 2.0 / kFullScale);
+  std::vector<Decay> decays;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const long to = std::min<long>(i + 1 < starts.size() ? starts[i + 1] : starts[i] + kRate, static_cast<long>(mono.size()));
+    const auto db = Blocks(mono, starts[i], to);
+    if (db.empty()) continue;
+    const auto peak = std::max_element(db.begin(), db.begin() + std::min<long>(12, static_cast<long>(db.size())));
+    const auto fall = std::find_if(peak, db.end(), [&](double x) { return x < *peak - 20; });
+    decays.push_back({5.0 * static_cast<double>(fall - db.begin()), fall == db.end()});
+  }
+  return decays;
+}
+
+// Second-order Butterworth sections, by the bilinear transform.
+struct Biquad {
+  double b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  static Biquad Make(double hz, bool high) {
+    const double k = std::tan(kPi * hz / kRate), q = std::sqrt(0.5), norm = 1 / (1 + k / q + k * k);
+    Biquad f{};
+    if (high) {
+      f.b0 = norm, f.b1 = -2 * norm, f.b2 = norm;
+    } else {
+      f.b0 = k * k * norm, f.b1 = 2 * f.b0, f.b2 = f.b0;
+    }
+    f.a1 = 2 * (k * k - 1) * norm, f.a2 = (1 - k / q + k * k) * norm;
+    return f;
+  }
+  double operator()(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    return y;
+  }
+};
+
+std::vector<double> LowBand(const std::vector<double>& mono) {
+  Biquad stages[] = {Biquad::Make(20, true), Biquad::Make(20, true), Biquad::Make(60, false), Biquad::Make(60, false)};
+  std::vector<double> out(mono.size());
+  for (std::size_t n = 0; n < mono.size(); ++n) {
+    double x = mono[n];
+    for (Biquad& s : stages) x = s(x);
+    out[n] = x;
+  }
+  return out;
+}
+
+double RmsDb(const std::vector<double>& v, long from, long to) {
+  from = std::max(0L, from), to = std::min<long>(to, static_cast<long>(v.size()));
+  double power = 0;
+  for (long i = from; i < to; ++i) power += v[static_cast<std::size_t>(i)] * v[static_cast<std::size_t>(i)];
+  return 10 * std::log10(power / static_cast<double>(std::max(1L, to - from)) + 1e-20);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5 || (argc - 1) % 4 != 0) {
+    std::fprintf(stderr, "usage: mix_figures LABEL SHOW.wav SHOW.trace MODULE.s3m [LABEL WAV TRACE MODULE]...\n");
+    return 2;
+  }
+  try {
+    std::vector<Version> versions;
+    for (int i = 1; i + 3 < argc; i += 4) versions.push_back(Load(argv[i], argv[i + 1], argv[i + 2], argv[i + 3]));
+
+    std::printf("== Stops into silence (10 ms or more below -60 dBFS after the first sound): the peak of the 5 ms\n"
+                "   before each, in fractions of full scale (target: below %.2f)\n", kTarget);
+    for (const Version& v : versions) {
+      const auto stops = StopsIntoSilence(v);
+      double worst = 0;
+      int over = 0;
+      std::string list;
+      for (const Stop& s : stops) {
+        worst = std::max(worst, s.before);
+        over += s.before >= kTarget;
+        char item[48];
+        std::snprintf(item, sizeof item, " %ld:%.3f", s.tick, s.before);
+        list += item;
+      }
+      std::printf("   %-10s %2zu stops, largest %.4f, %d at %.2f or more; at ticks:%s\n", v.label.c_str(), stops.size(), worst,
+                  over, kTarget, list.empty() ? " none" : list.c_str());
+    }
+
+    std::printf("== The bass (channel %d alone): ms from each note's start to 20 dB below its peak, or to the next note\n",
+                kBassChannel);
+    for (const Version& v : versions) {
+      auto decays = BassDecays(v);
+      std::vector<double> fell;
+      int cut = 0;
+      for (const Decay& d : decays) {
+        if (d.cut) {
+          ++cut;
+        } else {
+          fell.push_back(d.ms);
+        }
+      }
+      std::sort(fell.begin(), fell.end());
+      if (fell.empty()) {
+        std::printf("   %-10s %zu notes, none falls 20 dB before the next\n", v.label.c_str(), decays.size());
+        continue;
+      }
+      std::printf("   %-10s %zu notes: -20 dB at %.0f ms (median; quartiles %.0f and %.0f, range %.0f to %.0f); %d cut by the next note first\n",
+                  v.label.c_str(), decays.size(), fell[fell.size() / 2], fell[fell.size() / 4], fell[3 * fell.size() / 4],
+                  fell.front(), fell.back(), cut);
+    }
+
+    std::printf("== The low end: each scene's level at 20-60 Hz and in all, RMS in dBFS\n   %-24s", "scene (from tick)");
+    for (const Version& v : versions) std::printf(" %10s %6s", (v.label + " low").c_str(), "all");
+    std::printf("\n");
+    std::vector<std::vector<double>> bands;
+    for (const Version& v : versions) bands.push_back(LowBand(v.mono));
+    const Version& first = versions.front();
+    std::vector<TraceLine> enters;
+    for (const TraceLine& t : first.trace) {
+      if (t.kind == "enter") enters.push_back(t);
+    }
+    for (std::size_t s = 0; s < enters.size(); ++s) {
+      const long from_tick = enters[s].tick, to_tick = s + 1 < enters.size() ? enters[s + 1].tick : first.endTick;
+      std::printf("   %-24s", (enters[s].value + " " + std::to_string(from_tick)).c_str());
+      for (std::size_t k = 0; k < versions.size(); ++k) {
+        const Version& v = versions[k];
+        const long from = song_bench::FrameOfTick(from_tick) + v.offset, to = song_bench::FrameOfTick(to_tick) + v.offset;
+        std::printf(" %10.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(v.mono, from, to));
+      }
+      std::printf("\n");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mix_figures: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
