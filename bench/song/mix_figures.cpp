@@ -7,10 +7,11 @@
 // fractions of full scale. A cut leaves the mix's level there; a fade leaves
 // next to nothing.
 //
-// The bass: the module's channel 3 alone through our player and card for the
-// show's length, and at each of its notes the time from the note's start to
-// the first 5 ms block 20 dB below the note's loudest block (of its first
-// 60 ms), or to the next note if that comes first.
+// The bass: each channel that plays the bass instrument alone through our
+// player and card for the show's length, and at each of its bass notes the
+// time from the note's start to the first 5 ms block 20 dB below the note's
+// loudest block (of its first 60 ms), or to the channel's next note if that
+// comes first.
 //
 // The low end: each scene's and phase's level in the band 20-60 Hz (two
 // second-order high-passes at 20 Hz, two low-passes at 60 Hz) and in all,
@@ -38,7 +39,8 @@ constexpr long kBlock = kRate / 200;       // 5 ms
 constexpr long kShortestSilence = 2 * kBlock;  // 10 ms
 constexpr int kSilent = 32;                    // -60 dBFS
 constexpr double kTarget = 0.02;
-constexpr int kBassChannel = 3;
+constexpr int kBassInstrument = 6;
+constexpr int kChannels = 10;
 
 struct TraceLine {
   long tick = 0;
@@ -156,11 +158,15 @@ struct Decay {
   bool cut = false;  // the next note came before the 20 dB fall
 };
 
-std::vector<Decay> BassDecays(const Version& v) {
-  const song_test::Module m = song_test::ReadModule(v.module);
-  std::vector<long> starts;  // frames at which the channel's notes start
+// The bass notes of one channel alone.
+std::vector<Decay> BassDecaysOn(const Version& v, const song_test::Module& m, int channel) {
+  struct Start {
+    long frame = 0;
+    bool bass = false;
+  };
+  std::vector<Start> starts;  // the channel's notes
   int before = -1, last = -1;
-  const auto solo = song_bench::Solo(v.module, kBassChannel);
+  const auto solo = song_bench::Solo(v.module, channel);
   const auto stereo = song_bench::RenderTicks(solo, v.endTick, [&](long tick) {
     const int position = music::MusicPosition.load();
     const bool same = position == before && position == last;
@@ -170,19 +176,36 @@ std::vector<Decay> BassDecays(const Version& v) {
     const int entry = position >> 9, row = position & 0xFF;
     if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) return;
     for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
-      if (e.channel == kBassChannel && e.note >= 0 && e.instrument > 0) starts.push_back(song_bench::FrameOfTick(tick - 1));
+      if (e.channel == channel && e.note >= 0 && e.instrument > 0) {
+        starts.push_back({song_bench::FrameOfTick(tick - 1), e.instrument == kBassInstrument});
+      }
     }
   });
   std::vector<double> mono;
   for (std::size_t n = 0; n + 1 < stereo.size(); n += 2) mono.push_back((stereo[n] + stereo[n + 1]) / 2.0 / kFullScale);
   std::vector<Decay> decays;
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const long to = std::min<long>(i + 1 < starts.size() ? starts[i + 1] : starts[i] + kRate, static_cast<long>(mono.size()));
-    const auto db = Blocks(mono, starts[i], to);
+    if (!starts[i].bass) continue;
+    const long from = starts[i].frame;
+    const long to = std::min<long>(i + 1 < starts.size() ? starts[i + 1].frame : from + kRate, static_cast<long>(mono.size()));
+    const auto db = Blocks(mono, from, to);
     if (db.empty()) continue;
     const auto peak = std::max_element(db.begin(), db.begin() + std::min<long>(12, static_cast<long>(db.size())));
     const auto fall = std::find_if(peak, db.end(), [&](double x) { return x < *peak - 20; });
     decays.push_back({5.0 * static_cast<double>(fall - db.begin()), fall == db.end()});
+  }
+  return decays;
+}
+
+std::vector<Decay> BassDecays(const Version& v) {
+  const song_test::Module m = song_test::ReadModule(v.module);
+  std::vector<Decay> decays;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    bool plays = false;
+    for (const auto& e : song_test::PlayedEntries(m)) plays = plays || (e.channel == channel && e.instrument == kBassInstrument);
+    if (!plays) continue;
+    const auto some = BassDecaysOn(v, m, channel);
+    decays.insert(decays.end(), some.begin(), some.end());
   }
   return decays;
 }
@@ -255,8 +278,8 @@ int main(int argc, char** argv) {
                   over, kTarget, list.empty() ? " none" : list.c_str());
     }
 
-    std::printf("== The bass (channel %d alone): ms from each note's start to 20 dB below its peak, or to the next note\n",
-                kBassChannel);
+    std::printf("== The bass (instrument %d, each of its channels alone): ms from each note's start to 20 dB below its\n"
+                "   peak, or to the channel's next note\n", kBassInstrument);
     for (const Version& v : versions) {
       auto decays = BassDecays(v);
       std::vector<double> fell;
