@@ -3,10 +3,14 @@
 // 4.5 cents of equal temperament through the player's own arithmetic at 14
 // voices, and of those the one that also keeps players with exact
 // frequencies and with the period table's rounding closest to it. Prints the
-// current rate's worst note beside it; run it after adding notes.
+// current rate's worst note beside it; run it after adding notes. Then, for
+// each two tone instruments that start the same note within a row of each
+// other (a part's two voices), how many cents apart the card plays them:
+// what sets how fast they beat.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "music/gus.h"
@@ -33,6 +37,43 @@ double Worst(const std::set<int>& notes, int rate, int cycle) {
     worst = std::max(worst, std::fabs(Cents(hz, note)));
   }
   return worst;
+}
+
+// The pitch the card plays for the note on a tone sample, in Hz.
+double CardHz(const song_test::Sample& s, int note) {
+  music::MiddleCRate[0] = static_cast<std::uint16_t>(s.c2spd);
+  return music::NoteFrequency(static_cast<std::uint8_t>(note), 0) / 1024.0 * music::MixRate / song_test::CycleOf(s);
+}
+
+// Each pair of tone instruments starting the same note within a row of each
+// other, and the cents between them at each such note.
+void PrintVoicesTogether(const song_test::Module& m) {
+  std::map<std::pair<int, int>, std::map<int, double>> apart;  // (instrument, instrument) -> note -> cents
+  for (const auto& pattern : m.patterns) {
+    for (std::size_t r = 0; r < pattern.rows.size(); ++r) {
+      for (std::size_t q = r; q < std::min(r + 2, pattern.rows.size()); ++q) {
+        for (const auto& a : pattern.rows[r]) {
+          for (const auto& b : pattern.rows[q]) {
+            if (a.note < 0 || a.note != b.note || a.instrument == b.instrument || a.instrument < 1 || b.instrument < 1) continue;
+            const auto& sa = m.samples[static_cast<std::size_t>(a.instrument - 1)];
+            const auto& sb = m.samples[static_cast<std::size_t>(b.instrument - 1)];
+            if (song_test::CycleOf(sa) == 0 || song_test::CycleOf(sb) == 0) continue;
+            const auto key = std::minmax(a.instrument, b.instrument);
+            const int low = key.first == a.instrument ? a.instrument : b.instrument;
+            const auto& first = low == a.instrument ? sa : sb;
+            const auto& second = low == a.instrument ? sb : sa;
+            apart[key][a.note] = 1200 * std::log2(CardHz(second, a.note) / CardHz(first, a.note));
+          }
+        }
+      }
+    }
+  }
+  static const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+  for (const auto& [pair, notes] : apart) {
+    std::printf("instruments %2d and %2d together, cents apart:", pair.first, pair.second);
+    for (const auto& [note, cents] : notes) std::printf(" %s%d %+.1f", kNames[note & 15], note >> 4, cents);
+    std::printf("\n");
+  }
 }
 
 // The period table's own rounding for the semitone, in cents.
@@ -82,6 +123,7 @@ int main() {
       std::printf("best %5d, worst %.2f cents, other players within %.1f cents\n", best, best_ours, best_peers);
     }
   }
+  PrintVoicesTogether(m);
   music::MiddleCRate.fill(0);
   return 0;
 }
