@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/board/console.h"
 #include "host/board/options.h"
 #include "host/board/play.h"
 #include "host/board/stop.h"
+#include "host/board/system.h"
 #include "host/headless/captures.h"
 #include "host/headless/virtual_host.h"
 #include "host/realtime/realtime_host.h"
@@ -33,8 +35,11 @@ int WithFault(int status) { return status == 0 ? kFaultStatus : status; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::OpenClosedStandardStreams();
-  const auto parsed = host::ParseOptions(argc, argv);
+  host::system::PrepareStandardStreams();
+  const std::vector<std::string> arguments = host::system::Arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+  const auto parsed = host::ParseOptions(static_cast<int>(pointers.size()), pointers.data());
   if (const auto* error = std::get_if<host::OptionError>(&parsed)) {
     return Refuse(kUsageStatus, error->message + " (see --help)");
   }

@@ -31,8 +31,4 @@ class Console {
   bool at_line_start_ = true;
 };
 
-// Opens /dev/null on whichever of standard input, output and error is
-// closed, so that no file the program opens later takes their place.
-void OpenClosedStandardStreams();
-
 }  // namespace host

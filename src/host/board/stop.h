@@ -1,5 +1,6 @@
-// Requests to end the show at once (SIGINT, SIGTERM, SIGHUP, SIGQUIT, a
-// closed window, standard output gone): they take the show's own exit
+// Requests to end the show at once (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on
+// Windows Ctrl-C, Ctrl-Break and the console closed; a closed window,
+// standard output gone): they take the show's own exit
 // path, from the main thread's next wait.
 #pragma once
 
@@ -7,8 +8,7 @@ namespace host {
 
 struct StopRequested {};
 
-// Catches the stop signals and ignores SIGPIPE, so that a reader gone from
-// a pipe shows as a failed write. No signal restarts an interrupted wait.
+// Catches the system's stop requests (system.h says which).
 void InstallStopSignals();
 void RequestStop();
 // Whether a stop has been asked for since the program started, answered or

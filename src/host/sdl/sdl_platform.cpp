@@ -2,16 +2,11 @@
 
 #include <SDL.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/sdl/x_display.h"
+#include "host/sdl/window_system.h"
 #include "pc/timing.h"
 
 namespace host {
@@ -22,29 +17,6 @@ constexpr int kAudioBufferFrames = 512;
 // SDL's own log lines (a driver's notices) are not the show's; faults that
 // matter are reported from SDL_GetError where they happen.
 void DropSdlLog(void*, int, SDL_LogPriority, const char*) {}
-
-// Sound and video back ends print their own complaints straight to the
-// standard error while SDL probes them; the one line that matters is ours.
-class QuietStandardError {
- public:
-  QuietStandardError() : saved_(dup(STDERR_FILENO)) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStandardError() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_;
-};
 
 // SDL falls back to a window-less video driver when there is no display;
 // that counts as a display only when the user asked for it by name.
@@ -83,11 +55,12 @@ std::optional<InputEvent> Translate(const SDL_Event& event) {
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Open(const Options& options) {
+  window_system::Prepare();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_LogSetOutputFunction(&DropSdlLog, nullptr);
   bool video = false;
   {
-    QuietStandardError quiet;
+    window_system::QuietStandardError quiet;
     video = SDL_Init(SDL_INIT_VIDEO) == 0;
   }
   if (!video || !HasDisplay()) {
@@ -97,25 +70,23 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Open(const Options& options) {
     return nullptr;
   }
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options));
-  // SDL has its connections to the X server open now.
+  // SDL has its connections to the display open now.
   open_ = platform.get();
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) OnXDisplayLost(&SdlPlatform::DisplayLost);
+  window_system::OnDisplayLost(&SdlPlatform::DisplayLost);
   return platform;
 }
 
-SdlPlatform::SdlPlatform(const Options& options)
-    : window_(options), wake_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+SdlPlatform::SdlPlatform(const Options& options) : window_(options) {}
 
 SdlPlatform::~SdlPlatform() {
   CloseSound();
   window_.Close();
   SDL_Quit();
   open_ = nullptr;
-  if (wake_fd_ >= 0) close(wake_fd_);
 }
 
 bool SdlPlatform::OpenSound(Render render) {
-  QuietStandardError quiet;
+  window_system::QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   render_ = std::move(render);
   SDL_AudioSpec want{};
@@ -145,25 +116,9 @@ void SdlPlatform::AudioCallback(void* self, std::uint8_t* stream, int bytes) {
 
 std::string SdlPlatform::problem() const { return SDL_GetError(); }
 
-void SdlPlatform::Wake() {
-  const std::uint64_t one = 1;
-  if (write(wake_fd_, &one, sizeof one) < 0) return;  // the count is full: a wake is pending anyway
-}
+void SdlPlatform::Wake() { wait_.Wake(); }
 
-// Until a wake or an event on the window's X connection. Without one to
-// watch, up to the time between two looks at the window's events.
-void SdlPlatform::WaitForEvents() {
-  constexpr int kEventLookMilliseconds = 10;
-  constexpr int kWatchedLookMilliseconds = 250;  // in case Xlib read events that SDL has not taken
-  SDL_Window* window = window_.handle();
-  pollfd watched[2] = {{wake_fd_, POLLIN, 0}, {-1, POLLIN, 0}};
-  int timeout = kEventLookMilliseconds;
-  if (window != nullptr && (watched[1].fd = XEventDescriptor(window)) >= 0)
-    timeout = XEventsAlreadyRead(window) ? 0 : kWatchedLookMilliseconds;
-  poll(watched, 2, timeout);
-  std::uint64_t count = 0;
-  if (read(wake_fd_, &count, sizeof count) < 0) return;  // nothing was pending
-}
+void SdlPlatform::WaitForEvents() { wait_.Wait(window_.handle()); }
 
 // The window takes its own events (resizes, exposures, F12's screenshot)
 // on the way.
@@ -176,7 +131,7 @@ std::optional<InputEvent> SdlPlatform::PollEvent() {
   return std::nullopt;
 }
 
-// Called by Xlib on the window's thread: the host's ending, or, with no
+// Called on the window's thread (by Xlib): the host's ending, or, with no
 // show to end, the program's.
 void SdlPlatform::DisplayLost() {
   std::fprintf(stderr, "corvaxil: the display was lost\n");

@@ -1,9 +1,8 @@
-// src/host/sdl: the SDL+X11 platform under the real-time host.
+// src/host/sdl: the SDL platform under the real-time host, on X or Windows.
 //
-// SDL's window (sdl_window), its sound device and its events, and the X
-// connection under them (x_display): the wake is an eventfd of our own,
-// watched beside the X connection, so the window's thread sleeps until
-// there is something to do.
+// SDL's window (sdl_window), its sound device and its events, and the
+// window system under them (window_system, one source a system): the
+// window's thread sleeps until a wake or a window event comes.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "host/board/options.h"
 #include "host/realtime/platform.h"
 #include "host/sdl/sdl_window.h"
+#include "host/sdl/window_system.h"
 
 namespace host {
 
@@ -47,11 +47,11 @@ class SdlPlatform : public Platform {
   [[noreturn]] static void DisplayLost();
 
   SdlWindow window_;
-  int wake_fd_ = -1;  // an eventfd: any thread wakes the window's
+  window_system::EventWait wait_;
   std::uint32_t device_ = 0;
   int buffer_frames_ = 0;
   Render render_;
-  static inline SdlPlatform* open_ = nullptr;  // the one whose X connection is watched
+  static inline SdlPlatform* open_ = nullptr;  // the one whose display is watched
 };
 
 }  // namespace host

@@ -5,10 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 
 #include "picture/picture_layout.h"
-#include "host/sdl/x_display.h"
+#include "host/sdl/window_system.h"
 #include "picture/dac_levels.h"
 #include "output/png_writer.h"
 
@@ -17,14 +16,6 @@ namespace {
 constexpr const char* kWindowTitle = "CoRVaXiL";
 constexpr int kWindowBaseWidth = 320;
 constexpr int kWindowBaseHeight = 240;
-
-// A GPU shows itself as a device node: Mesa's and the others' under
-// /dev/dri, the proprietary NVIDIA driver's beside them.
-bool MayHaveGpu() {
-  std::error_code error;
-  if (std::filesystem::exists("/dev/nvidia0", error)) return true;
-  return !std::filesystem::is_empty("/dev/dri", error) && !error;
-}
 
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
   // Vertical sync where the driver has it; without, presents are immediate.
@@ -101,9 +92,9 @@ bool SdlWindow::OpenRenderer() {
   // Without a GPU device, or with an X server that draws nothing straight
   // on one, OpenGL would run on the processor too, whatever renderer is
   // asked for. It is not loaded then: once loaded it stays, and it alone
-  // takes more memory and threads than the whole show.
-  if (!MayHaveGpu() && UseSurface("no GPU device")) return true;
-  if (!XRendersDirect(window_) && UseSurface("no direct rendering on the X server")) return true;
+  // takes more memory and threads than the whole show. Elsewhere the
+  // renderer's own name tells.
+  if (const auto why = window_system::WhyNoGpu(window_); why && UseSurface(*why)) return true;
   renderer_ = CreateRenderer(window_);
   if (renderer_ == nullptr) return false;
   if (UseSurfaceIfSoftware()) return true;
@@ -252,7 +243,7 @@ void SdlWindow::SetStatus(const std::string& status) {
 // while SDL lays the picture out for the whole screen, which then shows
 // cropped; so the window is laid over the screen by hand, and put back.
 void SdlWindow::SetFullscreen(bool full) {
-  if (XWindowManagerTakesFullscreen(window_)) {
+  if (window_system::WindowManagerTakesFullscreen(window_)) {
     SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     return;
   }
