@@ -8,7 +8,8 @@
 #include "host/headless/captures.h"
 #include "host/board/options.h"
 #include "music/clock.h"
-#include "support/process.h"
+#include "output/recorder.h"
+#include "support/scratch.h"
 #include "support/show_harness.h"
 
 namespace {
@@ -58,6 +59,8 @@ TEST(Captures, UnwritableOutputsAreRefusedBeforeTheShow) {
       {"", "", folder / "missing/a.mkv"},
   };
   for (const Case& c : cases) {
+    // Without ffmpeg (under Wine) --record is refused for that first.
+    if (!c.record.empty() && !output::FindFfmpeg()) continue;
     host::Options options;
     options.headless = true;
     options.frames_dir = c.frames;

@@ -6,9 +6,7 @@
 // in tick order and ends with its end line.
 #include "host/realtime/realtime_host.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "music/clock.h"
 #include "pc/timing.h"
 #include "scripted_platform.h"
+#include "support/scratch.h"
 #include "support/trace_text.h"
 
 namespace {
@@ -30,6 +29,7 @@ namespace {
 using host::InputEvent;
 using Key = InputEvent::Key;
 using host_tests::ScriptedPlatform;
+using host_tests::QuietStandardOutput;
 using host_tests::TraceText;
 
 const host::ShowWords kWords{&music::MusicPosition, &music::QuitFlag};
@@ -39,26 +39,6 @@ host::Options ShowOptions() {
   options.port_digit = '1';
   return options;
 }
-
-// The show's terminal text is not the test's.
-class QuietStandardOutput {
- public:
-  QuietStandardOutput() {
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-  ~QuietStandardOutput() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-  }
-
- private:
-  int saved_ = -1;
-};
 
 struct TraceLine {
   std::uint64_t tick;

@@ -2,9 +2,7 @@
 // tick or to the start of a scene, the trace goes on exactly as the
 // unbroken show's does from that point; a hundred seeks in a row end where
 // the last one said.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -14,6 +12,8 @@
 #include "host/headless/virtual_host.h"
 #include "music/clock.h"
 #include "output/trace.h"
+#include "support/scratch.h"
+#include "support/trace_text.h"
 
 namespace {
 
@@ -22,32 +22,17 @@ using Kind = StartPoint::Kind;
 
 // A whole show in this process; at each retrace the script may ask for a seek.
 std::string RunShow(const std::function<void(host::VirtualHost&, const pc::Retrace&)>& script) {
-  char* text = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&text, &size);
-  output::Trace trace;
-  trace.WriteTo(stream);
+  host_tests::TraceText text;
   {
     host::Options options;
     options.headless = true;
     options.port_digit = '1';
-    host::VirtualHost board(options, trace, {&music::MusicPosition, &music::QuitFlag});
+    host::VirtualHost board(options, text.trace, {&music::MusicPosition, &music::QuitFlag});
     if (script) board.set_frame_sink([&](const pc::Retrace& r) { script(board, r); });
-    // The show's terminal text is not the test's.
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    host::Play(board, trace);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(null);
+    host_tests::QuietStandardOutput quiet;
+    host::Play(board, text.trace);
   }
-  std::fclose(stream);
-  std::string out(text, size);
-  std::free(text);
-  return out;
+  return text.text();
 }
 
 std::uint64_t TickOf(const std::string& line) { return std::stoull(line.substr(0, line.find('\t'))); }

@@ -1,6 +1,14 @@
 #include "support/scratch.h"
 
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,6 +60,26 @@ std::vector<std::string> ScratchFolder::Names() const {
   for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+#ifdef _WIN32
+constexpr const char* kNullDevice = "NUL";
+#else
+constexpr const char* kNullDevice = "/dev/null";
+#endif
+
+QuietStandardOutput::QuietStandardOutput() {
+  std::fflush(stdout);
+  saved_ = dup(fileno(stdout));
+  const int null = open(kNullDevice, O_WRONLY);
+  dup2(null, fileno(stdout));
+  close(null);
+}
+
+QuietStandardOutput::~QuietStandardOutput() {
+  std::fflush(stdout);
+  dup2(saved_, fileno(stdout));
+  close(saved_);
 }
 
 }  // namespace host_tests

@@ -1,5 +1,5 @@
-// What suites on every system share: a scratch folder, a file's bytes and
-// a wait for a condition.
+// What suites on every system share: a scratch folder, a file's bytes, a
+// wait for a condition and a silenced standard output.
 #pragma once
 
 #include <chrono>
@@ -26,6 +26,19 @@ class ScratchFolder {
   std::vector<std::string> Names() const;  // sorted
  private:
   std::string path_;
+};
+
+// Standard output on the null device while it lives: the show's terminal
+// text is not the test's.
+class QuietStandardOutput {
+ public:
+  QuietStandardOutput();
+  ~QuietStandardOutput();
+  QuietStandardOutput(const QuietStandardOutput&) = delete;
+  QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
+
+ private:
+  int saved_ = -1;
 };
 
 }  // namespace host_tests

@@ -119,18 +119,21 @@ KeyInput::Got ReadConsoleKey(HANDLE input, std::uint8_t& key, int milliseconds) 
   return KeyInput::Got::kKey;
 }
 
-// A pipe is read once it holds a byte, so that the wait stays short.
-KeyInput::Got ReadPipeKey(HANDLE input, std::uint8_t& key, int milliseconds) {
-  for (int waited = 0;; waited += kPipeLookMilliseconds) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) return KeyInput::Got::kEnd;
-    if (available > 0) break;
-    if (waited >= milliseconds) return KeyInput::Got::kNothing;
-    Sleep(kPipeLookMilliseconds);
-  }
+KeyInput::Got ReadByte(HANDLE input, std::uint8_t& key) {
   DWORD read = 0;
   if (!ReadFile(input, &key, 1, &read, nullptr) || read != 1) return KeyInput::Got::kEnd;
   return KeyInput::Got::kKey;
+}
+
+// A pipe is read once it holds a byte, so that the wait stays short; one
+// whose writer has gone is read at once, for what it still holds.
+KeyInput::Got ReadPipeKey(HANDLE input, std::uint8_t& key, int milliseconds) {
+  for (int waited = 0;; waited += kPipeLookMilliseconds) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) || available > 0) return ReadByte(input, key);
+    if (waited >= milliseconds) return KeyInput::Got::kNothing;
+    Sleep(kPipeLookMilliseconds);
+  }
 }
 
 }  // namespace
@@ -156,9 +159,7 @@ KeyInput::Got KeyInput::Read(std::uint8_t& key, int milliseconds) {
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return Got::kEnd;
   if (saved_) return ReadConsoleKey(input, key, milliseconds);
   if (GetFileType(input) == FILE_TYPE_PIPE) return ReadPipeKey(input, key, milliseconds);
-  DWORD read = 0;
-  if (!ReadFile(input, &key, 1, &read, nullptr) || read != 1) return Got::kEnd;
-  return Got::kKey;
+  return ReadByte(input, key);
 }
 
 }  // namespace host::system
