@@ -175,12 +175,19 @@ std::FILE* CreateTemporary(std::string& pattern, std::size_t suffix_length, bool
 // The file stays open: closing it would remove it.
 bool Seal(std::FILE*&, std::uint32_t, std::string&) { return true; }
 
+// A file written by name was never set for deletion.
+bool DeletePending(HANDLE handle) {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) && info.DeletePending;
+}
+
 bool PutInPlace(std::FILE*& file, const std::string& temporary, const std::string& path, std::string& problem) {
   const HANDLE handle = HandleOf(file);
-  if (!SetDeleteOnClose(handle, false) ||
+  const bool pending = DeletePending(handle);
+  if ((pending && !SetDeleteOnClose(handle, false)) ||
       !MoveFileExW(Wide(temporary).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     problem = LastProblem();
-    SetDeleteOnClose(handle, true);
+    if (pending) SetDeleteOnClose(handle, true);
     return false;
   }
   const bool closed = std::fclose(file) == 0;
