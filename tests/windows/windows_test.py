@@ -198,8 +198,13 @@ class Windows(unittest.TestCase):
             f.write(f'pcm.!default {{ type file slave.pcm "null" file "{sound}" format "raw" }}\n')
         # Wine's own mixer hands WASAPI and DirectSound 48 kHz floats, which
         # SDL resamples to; its winmm passes the show's 44,100 Hz 16-bit on.
+        # A Wine folder of the window's own, made once: the desktop of a Wine
+        # started without a display, as the other runs are, makes no window.
         env = wine_env(DISPLAY=display, SDL_AUDIODRIVER="winmm", WINEDLLOVERRIDES="winepulse.drv=d",
-                       ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + alsa)
+                       ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + alsa,
+                       WINEPREFIX=os.path.join(BUILD, "wine-window"))
+        if not os.path.exists(os.path.join(env["WINEPREFIX"], "system.reg")):
+            subprocess.run([WINE, "wineboot", "-i"], env=env, capture_output=True, check=True, timeout=300)
         show = subprocess.Popen(windows_command("--port", "1", "--fullscreen", "--stats", "--trace", "-"), cwd=folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         err = []
@@ -218,7 +223,7 @@ class Windows(unittest.TestCase):
                                    "-video_size", f"{GRAB_WIDTH}x{GRAB_HEIGHT}", "-i", display, "-t", "3",
                                    "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"], capture_output=True, timeout=60)
             self.assertEqual(grab.returncode, 0, grab.stderr)
-            self.assertIsNone(show.poll(), "the show ended before Esc")
+            self.assertIsNone(show.poll(), b"the show ended before Esc: " + b"".join(err))
             subprocess.run(["xdotool", "search", "--name", "CoRVaXiL", "key", "Escape"], env=env, check=True,
                            capture_output=True, timeout=30)
             self.assertEqual(show.wait(timeout=60), 0, b"".join(err))
