@@ -1,3 +1,6 @@
+// src/picture: the screen as pictures show it: the DAC's colours, and the picture laid out
+// and scaled for a window. Pure pixel code, no OS calls.
+//
 // Where the 320x200 picture goes in a window of any size: a 4:3 rectangle
 // (the VGA's pixels are 1.2 times as tall as wide), centred, black around.
 // It is drawn sharp: first enlarged by whole factors with nearest neighbour
