@@ -13,9 +13,14 @@
 // loudest block (of its first 60 ms), or to the channel's next note if that
 // comes first.
 //
-// The low end: each scene's and phase's level in the band 20-60 Hz (two
-// second-order high-passes at 20 Hz, two low-passes at 60 Hz) and in all,
-// as RMS in dB of full scale over the scene, from the trace's enter lines.
+// The low end and the air: each scene's and phase's level in the band
+// 20-60 Hz and in the band 5-16 kHz (each two second-order high-passes at
+// its bottom, two low-passes at its top) and in all, as RMS in dB of full
+// scale over the scene, from the trace's enter lines.
+//
+// The end: the level of the show's last 50 ms and the peak of its last
+// 5 ms, where the show's exit stops the sound; a song that has faded out
+// leaves nothing there.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -231,8 +236,9 @@ struct Biquad {
   }
 };
 
-std::vector<double> LowBand(const std::vector<double>& mono) {
-  Biquad stages[] = {Biquad::Make(20, true), Biquad::Make(20, true), Biquad::Make(60, false), Biquad::Make(60, false)};
+std::vector<double> Band(const std::vector<double>& mono, double low_hz, double high_hz) {
+  Biquad stages[] = {Biquad::Make(low_hz, true), Biquad::Make(low_hz, true), Biquad::Make(high_hz, false),
+                     Biquad::Make(high_hz, false)};
   std::vector<double> out(mono.size());
   for (std::size_t n = 0; n < mono.size(); ++n) {
     double x = mono[n];
@@ -301,11 +307,24 @@ int main(int argc, char** argv) {
                   fell.front(), fell.back(), cut);
     }
 
-    std::printf("== The low end: each scene's level at 20-60 Hz and in all, RMS in dBFS\n   %-24s", "scene (from tick)");
-    for (const Version& v : versions) std::printf(" %10s %6s", (v.label + " low").c_str(), "all");
+    std::printf("== The end: the show's last 50 ms, RMS, and the peak of its last 5 ms, in dBFS (a song faded out\n"
+                "   leaves below -60)\n");
+    for (const Version& v : versions) {
+      const long end = static_cast<long>(v.mono.size());
+      double peak = 0;
+      for (long n = std::max(0L, end - kBlock); n < end; ++n) peak = std::max(peak, std::fabs(v.mono[static_cast<std::size_t>(n)]));
+      std::printf("   %-10s %6.1f %6.1f\n", v.label.c_str(), RmsDb(v.mono, end - 10 * kBlock, end), 20 * std::log10(peak + 1e-10));
+    }
+
+    std::printf("== The low end and the air: each scene's level at 20-60 Hz, at 5-16 kHz and in all, RMS in dBFS\n   %-24s",
+                "scene (from tick)");
+    for (const Version& v : versions) std::printf(" %10s %6s %6s", (v.label + " low").c_str(), "air", "all");
     std::printf("\n");
-    std::vector<std::vector<double>> bands;
-    for (const Version& v : versions) bands.push_back(LowBand(v.mono));
+    std::vector<std::vector<double>> bands, airs;
+    for (const Version& v : versions) {
+      bands.push_back(Band(v.mono, 20, 60));
+      airs.push_back(Band(v.mono, 5000, 16000));
+    }
     const Version& first = versions.front();
     std::vector<TraceLine> enters;
     for (const TraceLine& t : first.trace) {
@@ -317,7 +336,7 @@ int main(int argc, char** argv) {
       for (std::size_t k = 0; k < versions.size(); ++k) {
         const Version& v = versions[k];
         const long from = song_bench::FrameOfTick(from_tick) + v.offset, to = song_bench::FrameOfTick(to_tick) + v.offset;
-        std::printf(" %10.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(v.mono, from, to));
+        std::printf(" %10.1f %6.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(airs[k], from, to), RmsDb(v.mono, from, to));
       }
       std::printf("\n");
     }
