@@ -85,7 +85,7 @@ class Walk {
       const bool note = cell.note != kNoNote && cell.instrument != 0;
       if (note && voice.sounding && Level(voice) > kQuietAtRestart) Release(c, voice, step);
       if (cell.volume != kNoVolume) {
-        voice.volume = MixedVolume(cell.volume, song_.mix[c]);
+        voice.volume = MixedVolume(cell.volume, Fader(pattern, c));
       } else if (note) {
         voice.volume = 64;
       }
@@ -94,6 +94,10 @@ class Walk {
     }
     now_ += kRowSeconds * song_.speed * (1 + delay);
     return breaks;
+  }
+
+  double Fader(int pattern, std::size_t channel) const {
+    return song_.mix[channel] * song_.patterns[static_cast<std::size_t>(pattern)].level;
   }
 
   // The old sound's largest swing about the moment of the cut, times its volume.
@@ -136,9 +140,10 @@ class Walk {
       const int target = from * (rows - j) / rows;
       Cell& cell = song_.patterns[at.pattern].rows[at.row][channel];
       const int written = cell.volume == kNoVolume ? 64 : cell.volume;
-      const int score_volume = static_cast<int>(std::lround(target / song_.mix[channel]));
+      const double fader = Fader(at.pattern, channel);
+      const int score_volume = static_cast<int>(std::lround(target / fader));
       cell.volume = static_cast<std::uint8_t>(std::min({written, score_volume, 64}));
-      at.volumes[channel] = MixedVolume(cell.volume, song_.mix[channel]);
+      at.volumes[channel] = MixedVolume(cell.volume, fader);
     }
     voice.volume = 0;
   }

@@ -87,7 +87,7 @@ void PackPattern(const Pattern& pattern, const std::vector<double>& mix, Bytes& 
         out.Append(cell.note);
         out.Append(cell.instrument);
       }
-      if (volume) out.Append(MixedVolume(cell.volume, mix[c]));
+      if (volume) out.Append(MixedVolume(cell.volume, mix[c] * pattern.level));
       if (command) {
         out.Append(cell.command);
         out.Append(cell.info);

@@ -459,12 +459,15 @@ class Parser {
     if (instrument_) CheckInstrument(*instrument_);
     instrument_ = nullptr;
     if (song_.channels.empty()) line.Fail("'channels' comes before the patterns");
-    line.ExpectCount(1);
+    if (line.Count() != 1 && (line.Count() != 3 || line.Word(2) != "level")) {
+      line.Fail("'pattern' takes its number, then 'level' and a factor if any");
+    }
     int number = line.Integer(1, 0, 99);
     if (number != static_cast<int>(song_.patterns.size())) {
       line.Fail("patterns must be numbered 0, 1, 2... in order");
     }
     pattern_ = &song_.patterns.emplace_back();
+    if (line.Count() == 3) pattern_->level = line.Positive(3);
     pattern_->rows.assign(kRows, std::vector<Cell>(song_.channels.size()));
     lastRow_ = -1;
   }

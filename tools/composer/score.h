@@ -95,6 +95,7 @@ struct Cell {
 
 struct Pattern {
   std::vector<std::vector<Cell>> rows;  // kRows rows of one cell per channel
+  double level = 1;                     // scales every volume written in it, with the channel's fader
 };
 
 enum class Side { Left, Right };

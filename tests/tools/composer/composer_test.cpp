@@ -95,6 +95,22 @@ TEST(SongComposer, WritesASmallScore) {
   EXPECT_EQ(m.patterns[0].rows[2][0].volume, 0);
 }
 
+// A pattern's level scales its volumes with the channel's fader, and the
+// release written before a restart counts it too.
+TEST(SongComposer, ScalesAPatternByItsLevel) {
+  std::string text = kFixture;
+  text.replace(text.find("pattern 0"), 9, "pattern 0 level 0.5");
+  text.replace(text.find("02 ... .. 00 ..."), 16, "04 C-4 01 64 ...");
+  fs::path score = WorkDir() / "level.score", output = WorkDir() / "level.s3m";
+  WriteText(score, text);
+  Outcome run = Compose(score, output);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  Module m = ReadModule(ReadFileBytes(output.string()));
+  EXPECT_EQ(m.patterns[0].rows[0][0].volume, 16);  // 64 through 0.5 and 0.5
+  ASSERT_EQ(m.patterns[0].rows[2].size(), 1u);
+  EXPECT_EQ(m.patterns[0].rows[2][0].volume, 8);  // the release, halfway down
+}
+
 // A looped note still sounds when the next one restarts its voice, so its
 // second half falls to volume 0 on the row before, in even steps (the card
 // takes a volume at once too); a one-shot that has ended needs nothing.
@@ -148,6 +164,8 @@ const BadScore kBadScores[] = {
     {"pulse past its width", "layer wave square", "layer wave pulse 0.5", "a width swing above 0 and below 0.5"},
     {"restart on the next row", "02 ... .. 00 ...", "01 C-4 01 64 ...",
      "pattern 0 row 1 channel 0: the note cuts the one on the row before while it still sounds"},
+    {"pattern level without a factor", "pattern 0", "pattern 0 level",
+     "line 10: 'pattern' takes its number, then 'level' and a factor if any"},
     {"file too small", "channels L R", "channels L R\nfilesize 100", "more than the 100 of 'filesize'"},
 };
 
