@@ -130,7 +130,7 @@ TEST_F(MorphObject, DepthBytesStayInRangeAndTheObjectFitsTheScreen) {
   }
   EXPECT_GE(lowest, 37);
   EXPECT_LE(highest, 182);
-  // Columns 86 to 233 and rows 27 to 175 with the committed mesh.
+  // Columns 84 to 235 and rows 24 to 175 with the committed mesh.
   EXPECT_TRUE(columns.first >= 0 && columns.second < gfx::kWidth && rows.first >= 0 && rows.second < gfx::kHeight)
       << "tu " << columns.first << ".." << columns.second << ", tv " << rows.first << ".." << rows.second;
 }

@@ -12,12 +12,12 @@ namespace {
 
 constexpr double kTurn = 2 * std::numbers::pi;
 constexpr double kHalfDegree = std::numbers::pi / 360;
-// The scene turns the star about its up axis by 645 half-degrees before it
-// rocks it; the outline is laid out in the turned frame and turned back here.
+// The scene turns the knot about its up axis by 645 half-degrees before it
+// rocks it; the knot is laid out in the turned frame and turned back here.
 constexpr int kSceneTurn = 645;
-constexpr double kGradientStep = 0.01;
-// Samples of the outline for spacing the ring vertices evenly along it.
-constexpr int kOutlineSamples = 20000;
+constexpr double kStep = 1e-4;  // for the surface's slopes
+// Samples of the middle line, for its length and its turn.
+constexpr int kLineSamples = 20000;
 
 // The scene's reflection map: an ellipse of 94.5 by 78 texels around the
 // texel the normal (0, 0) reads. Its rocking: 720 + 70 sin and 900 + 70 cos of
@@ -34,112 +34,123 @@ constexpr double kPositionReach = 78;
 
 using Vector3 = std::array<double, 3>;
 
-double SmoothStep(double from, double to, double t) {
-  const double s = std::clamp((t - from) / (to - from), 0.0, 1.0);
-  return s * s * (3 - 2 * s);
-}
-
 Vector3 Cross(const Vector3& u, const Vector3& v) {
   return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
 }
 
-// The star in the outline plane: a to the right, b upward, angles phi
-// clockwise from straight up, the first arm's tip at phi = 0.
-class Star {
+// The knot's middle line, a parameter t round it (one turn of t is one
+// journey round the knot). Seen from the front it is the trefoil that a
+// strand wound twice round a ring and three times through it draws:
+// at distance loop_radius + lobe_reach cos 3t from the centre, at angle 2t
+// clockwise from straight up. Its strands cross where cos 3t is 0, six
+// times a journey, over and under by turns.
+class MiddleLine {
  public:
-  Star(const StarParameters& p, bool target) : p_(p), target_(target) {}
-
-  // The rounded outline: its distance from the centre at angle phi.
-  double Outline(double phi) const {
-    const double arm = std::pow((1 + std::cos(p_.arm_count * phi)) / 2, p_.arm_slimness);
-    return p_.notch_radius + (p_.tip_radius - p_.notch_radius) * arm;
+  explicit MiddleLine(const KnotParameters& p) : p_(p), length_(kLineSamples + 1, 0), spacing_(kLineSamples + 1, 0) {
+    for (int k = 1; k <= kLineSamples; ++k) {
+      const auto [a0, b0] = Plane(Sample(k - 1));
+      const auto [a1, b1] = Plane(Sample(k));
+      const auto [a2, b2] = Plane(Sample(k + 1));
+      const double step = std::hypot(a1 - a0, b1 - b0);
+      double turn = std::abs(std::atan2(b2 - b1, a2 - a1) - std::atan2(b1 - b0, a1 - a0));
+      if (turn > std::numbers::pi) turn = kTurn - turn;
+      const auto at = static_cast<std::size_t>(k);
+      length_[at] = length_[at - 1] + step;
+      spacing_[at] = spacing_[at - 1] + step + p.bend_weight * turn;
+    }
   }
 
-  // The surface point over (a, b) of the outline plane, as (a, b, height),
-  // widened by the screen's pixel aspect so that it looks round on the 4:3
-  // display.
-  Vector3 Point(double a, double b) const {
-    Vector3 p = Unwidened(a, b);
-    p[0] *= p_.widening;
-    return p;
+  // The middle line in the plane, before the widening.
+  std::array<double, 2> Plane(double t) const {
+    const double reach = p_.loop_radius + p_.lobe_reach * std::cos(3 * t);
+    return {reach * std::sin(2 * t), reach * std::cos(2 * t)};
+  }
+
+  // The height: a strand is crossing_height over the plane where it crosses
+  // over and as far under where it crosses under, and climbs evenly along
+  // its length between, so that the short runs through the middle of the
+  // knot are no steeper than they must be.
+  double Height(double t) const {
+    const double span = kTurn / 6;
+    const double from = kTurn / 12 + span * std::floor((t - kTurn / 12) / span);
+    const double to = from + span;
+    const auto crossing = [this](double at) { return -p_.crossing_height * std::sin(3 * at); };
+    const double run = (Length(t) - Length(from)) / (Length(to) - Length(from));
+    return crossing(from) + (crossing(to) - crossing(from)) * (1 - std::cos(std::numbers::pi * run)) / 2;
+  }
+
+  // The parameter a share of the way round for spacing the vertices of a
+  // row: by length, with more where the line bends.
+  double Spaced(double share) const {
+    const double wanted = spacing_.back() * share;
+    const auto k = std::lower_bound(spacing_.begin(), spacing_.end(), wanted) - spacing_.begin();
+    return Sample(static_cast<int>(k));
+  }
+
+ private:
+  static double Sample(int k) { return kTurn * k / kLineSamples; }
+
+  // The length of the line from t = 0 to t, for any t.
+  double Length(double t) const {
+    const double turns = std::floor(t / kTurn);
+    const double x = (t - turns * kTurn) / kTurn * kLineSamples;
+    const auto k = std::min(static_cast<std::size_t>(x), static_cast<std::size_t>(kLineSamples - 1));
+    const double within = length_[k] + (length_[k + 1] - length_[k]) * (x - static_cast<double>(k));
+    return turns * length_.back() + within;
+  }
+
+  const KnotParameters& p_;
+  std::vector<double> length_, spacing_;
+};
+
+// The tube round the middle line: the point at angle theta from its top
+// (positive to the right of the way the line runs), as (a, b, height),
+// widened by the screen's pixel aspect so that it looks round on the 4:3
+// display.
+class Tube {
+ public:
+  Tube(const KnotParameters& p, const MiddleLine& line, double radius) : p_(p), line_(line), radius_(radius) {}
+
+  Vector3 Point(double t, double theta) const {
+    const auto [a, b] = line_.Plane(t);
+    const auto [a1, b1] = line_.Plane(t + kStep);
+    const auto [a0, b0] = line_.Plane(t - kStep);
+    const double along = std::hypot(a1 - a0, b1 - b0);
+    const double right_a = (b1 - b0) / along, right_b = -(a1 - a0) / along;
+    const double out = radius_ * std::sin(theta);
+    return {(a + out * right_a) * p_.widening, b + out * right_b, line_.Height(t) + radius_ * std::cos(theta)};
   }
 
   // Normal facing the viewer, kNormalLength long, as (a, b, height) components.
-  Vector3 Normal(double a, double b) const {
-    const auto difference = [](const Vector3& u, const Vector3& v) {
-      return Vector3{(u[0] - v[0]) / (2 * kGradientStep), (u[1] - v[1]) / (2 * kGradientStep),
-                     (u[2] - v[2]) / (2 * kGradientStep)};
-    };
-    const Vector3 along_a = difference(Point(a + kGradientStep, b), Point(a - kGradientStep, b));
-    const Vector3 along_b = difference(Point(a, b + kGradientStep), Point(a, b - kGradientStep));
-    const Vector3 n = Cross(along_a, along_b);
-    const double scale = kNormalLength / std::hypot(n[0], n[1], n[2]);
+  Vector3 Normal(double t, double theta) const {
+    const auto slope = [](const Vector3& u, const Vector3& v) { return Vector3{u[0] - v[0], u[1] - v[1], u[2] - v[2]}; };
+    Vector3 n = Cross(slope(Point(t + kStep, theta), Point(t - kStep, theta)),
+                      slope(Point(t, theta + kStep), Point(t, theta - kStep)));
+    const double scale = (n[2] < 0 ? -kNormalLength : kNormalLength) / std::hypot(n[0], n[1], n[2]);
     return {n[0] * scale, n[1] * scale, n[2] * scale};
   }
 
  private:
-  Vector3 Unwidened(double a, double b) const {
-    // A cushion: an elliptic arc from the crown down to a rim that is nearly
-    // upright, so the silhouette rounds off into the map's rim. Its rings of
-    // equal height are circles round the crown that take the star's shape
-    // on the way out, so the crown is round and the arms swell out of it
-    // without a crease.
-    const double rho = std::hypot(a, b), phi = std::atan2(a, b);
-    const double round = (p_.tip_radius + p_.notch_radius) / 2;
-    const double starry = SmoothStep(0, p_.notch_radius, rho);
-    const double level = rho / (round + (Outline(phi) - round) * starry);
-    const double c2 = p_.rim_roundness * p_.rim_roundness;
-    const double foot = std::sqrt(1 - c2);
-    const double cushion = p_.crown_height * (std::sqrt(std::max(0.0, 1 - c2 * level * level)) - foot) / (1 - foot);
-    if (!target_) return {a, b, cushion};
-    // The target: the arms curl up toward the viewer, the crown sinks into a
-    // shallow cup, and the whole turns a little, more toward the rim.
-    const double cup = p_.crown_dip * (1 - SmoothStep(0, 0.6, level));
-    const double height = cushion + p_.curl * level * level - cup;
-    const double turn = p_.twist * level;
-    const double c = std::cos(turn), s = std::sin(turn);
-    return {c * a + s * b, c * b - s * a, height};
-  }
-
-  const StarParameters& p_;
-  bool target_;
+  const KnotParameters& p_;
+  const MiddleLine& line_;
+  double radius_;
 };
 
-struct RingPoint {
-  double a, b;
+// Where each vertex lies on the tube: its t and its angle from the top.
+struct TubePlace {
+  double t, theta;
 };
 
-// Angles that part the outline, as the screen shows it, into pieces of
-// equal length, from the first arm's tip round.
-std::vector<double> EvenAngles(const Star& star, int count) {
-  std::vector<double> length(kOutlineSamples + 1, 0);
-  const auto at = [&](int k) {
-    const double phi = kTurn * k / kOutlineSamples;
-    const Vector3 p = star.Point(star.Outline(phi) * std::sin(phi), star.Outline(phi) * std::cos(phi));
-    return RingPoint{p[0], p[1]};
-  };
-  for (int k = 1; k <= kOutlineSamples; ++k) {
-    const RingPoint u = at(k - 1), v = at(k);
-    length[static_cast<std::size_t>(k)] = length[static_cast<std::size_t>(k - 1)] + std::hypot(v.a - u.a, v.b - u.b);
+std::vector<TubePlace> Places(const KnotParameters& p, const MiddleLine& line) {
+  std::vector<TubePlace> places;
+  const double sweep = p.tube_sweep * std::numbers::pi / 180;
+  const auto rows = static_cast<int>(p.row_sizes.size());
+  for (int row = 0; row < rows; ++row) {
+    const double theta = rows > 1 ? -sweep + 2 * sweep * row / (rows - 1) : 0;
+    const int count = p.row_sizes[static_cast<std::size_t>(row)];
+    for (int i = 0; i < count; ++i) places.push_back({line.Spaced(static_cast<double>(i) / count), theta});
   }
-  std::vector<double> angles;
-  for (int j = 0; j < count; ++j) {
-    const double wanted = length.back() * j / count;
-    const auto k = std::lower_bound(length.begin(), length.end(), wanted) - length.begin();
-    angles.push_back(kTurn * static_cast<double>(k) / kOutlineSamples);
-  }
-  return angles;
-}
-
-std::vector<RingPoint> RingPoints(const StarParameters& p, const Star& star) {
-  std::vector<RingPoint> points{{0, 0}};
-  for (std::size_t r = 0; r < p.ring_sizes.size(); ++r) {
-    for (const double phi : EvenAngles(star, p.ring_sizes[r])) {
-      const double reach = p.ring_radii[r] * star.Outline(phi);
-      points.push_back({reach * std::sin(phi), reach * std::cos(phi)});
-    }
-  }
-  return points;
+  return places;
 }
 
 std::int16_t Round16(double value) { return static_cast<std::int16_t>(std::lround(value)); }
@@ -154,13 +165,13 @@ Vector3 TurnAboutY(const Vector3& v, double angle) {
 // is turned back by the scene's turn about y (screen right is -x before it).
 Vector3 ToModel(double a, double b, double up) { return TurnAboutY({-a, -up, b}, -kSceneTurn); }
 
-VertexWords Vertices(const std::vector<RingPoint>& points, const Star& star, double back) {
+VertexWords Vertices(const std::vector<TubePlace>& places, const Tube& tube, double back) {
   VertexWords words{};
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    const auto [a, b] = points[k];
-    const Vector3 p = star.Point(a, b);
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    const auto [t, theta] = places[k];
+    const Vector3 p = tube.Point(t, theta);
     const auto position = ToModel(p[0], p[1], p[2] - back);
-    const Vector3 n = star.Normal(a, b);
+    const Vector3 n = tube.Normal(t, theta);
     const auto normal = ToModel(n[0], n[1], n[2]);
     for (std::size_t axis = 0; axis < 3; ++axis) {
       words[axis * kVertexCount + k] = Round16(position[axis]);
@@ -189,15 +200,12 @@ void JoinRings(int inner, int m, int outer, int n, std::vector<std::uint16_t>& f
   }
 }
 
-std::vector<std::uint16_t> Faces(const StarParameters& p) {
+// The rows are closed loops round the knot, each joined to the next.
+std::vector<std::uint16_t> Faces(const KnotParameters& p) {
   std::vector<std::uint16_t> faces;
-  const int first = p.ring_sizes[0];
-  for (int j = 0; j < first; ++j) {
-    for (int v : {0, 1 + j, 1 + (j + 1) % first}) faces.push_back(static_cast<std::uint16_t>(v));
-  }
-  int start = 1;
-  for (std::size_t r = 0; r + 1 < p.ring_sizes.size(); ++r) {
-    const int m = p.ring_sizes[r], n = p.ring_sizes[r + 1];
+  int start = 0;
+  for (std::size_t row = 0; row + 1 < p.row_sizes.size(); ++row) {
+    const int m = p.row_sizes[row], n = p.row_sizes[row + 1];
     JoinRings(start, m, start + m, n, faces);
     start += m;
   }
@@ -272,16 +280,17 @@ void PutLittleEndian(std::uint16_t word, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-Mesh BuildMesh(const StarParameters& parameters) {
-  const Star star(parameters, false), cupped(parameters, true);
-  const auto points = RingPoints(parameters, star);
+Mesh BuildMesh(const KnotParameters& parameters) {
+  const MiddleLine line(parameters);
+  const Tube tube(parameters, line, parameters.tube_radius), wire(parameters, line, parameters.target_tube_radius);
+  const auto places = Places(parameters, line);
   auto faces = Faces(parameters);
-  if (points.size() != kVertexCount || faces.size() != 3 * kFaceCount) {
-    throw std::invalid_argument("the rings give " + std::to_string(points.size()) + " vertices and " +
+  if (places.size() != kVertexCount || faces.size() != 3 * kFaceCount) {
+    throw std::invalid_argument("the rows give " + std::to_string(places.size()) + " vertices and " +
                                 std::to_string(faces.size() / 3) + " faces, the show needs " +
                                 std::to_string(kVertexCount) + " and " + std::to_string(kFaceCount));
   }
-  Mesh mesh{std::move(faces), Vertices(points, star, parameters.back), Vertices(points, cupped, parameters.back)};
+  Mesh mesh{std::move(faces), Vertices(places, tube, parameters.back), Vertices(places, wire, parameters.back)};
   CheckForms(mesh.vertices, "mesh");
   CheckForms(mesh.target, "target");
   CheckMorphReach(mesh.vertices, mesh.target);

@@ -1,9 +1,9 @@
-// The morph object's mesh: a five-armed star, a smooth cushion that rises
-// from a rounded rim to a low crown at its centre, built as rings of
-// vertices around the centre, each ring the outline scaled down. Its morph
-// target is the same star cupped like a flower closing: the arms curl up
-// toward the viewer, the crown sinks, and the arms turn a little about the
-// centre.
+// The morph object's mesh: a trefoil knot of round tube. The scene only
+// ever shows it from the front (every normal faces the viewer), so the mesh
+// is the half of the tube that faces the viewer, swept along the knot in
+// rows that run round it, and each strand passes over the next and under
+// the one after as a knot does. Its morph target is the same knot drawn in
+// a thin wire: the tube narrows to half its width and the holes open.
 #pragma once
 
 #include <array>
@@ -19,28 +19,24 @@ inline constexpr int kFaceCount = 790;
 // reflection map at most 75 texels from its centre however the scene turns it.
 inline constexpr double kNormalLength = 150;
 
-struct StarParameters {
+struct KnotParameters {
   // Lengths in model units (the screen shows about 1.75 pixels a unit), in
-  // the plane the viewer sees once the scene has turned the star to face
-  // the screen: a to the right, b upward, one arm pointing up.
-  int arm_count = 5;
-  double tip_radius = 54;     // centre to the tip of an arm
-  double notch_radius = 38;   // centre to the notch between two arms
-  double widening = 1.2;      // a to b, the screen's pixel aspect
-  double arm_slimness = 1.2;  // higher gives slimmer arms and wider notches
-  double crown_height = 26;   // the centre above the rim
-  double rim_roundness = 0.965;  // how near the rim comes to standing upright, below 1
-  double back = 10;           // how far the rim sits behind the model's origin
-  // The target: how far the arms' tips curl up toward the viewer, how deep
-  // the crown sinks, and the turn of the tips about the centre in radians.
-  double curl = 8;
-  double crown_dip = 7;
-  double twist = 0.06;
-  // Vertices per ring, around the centre outward, after the one at the
-  // centre, and each ring's size as a share of the outline. A disc of 790
-  // triangles over 470 vertices has 148 on its rim.
-  std::array<int, 10> ring_sizes = {6, 12, 18, 26, 34, 42, 50, 58, 75, 148};
-  std::array<double, 10> ring_radii = {0.08, 0.18, 0.29, 0.4, 0.51, 0.62, 0.72, 0.82, 0.91, 1.0};
+  // the plane the viewer sees once the scene has turned the knot to face the
+  // screen: a to the right, b upward, height toward the viewer.
+  double loop_radius = 30;      // the middle line's mean distance from the centre
+  double lobe_reach = 13;       // how far it swings out to the lobes and in between them
+  double crossing_height = 8;   // a strand's height over the knot's plane where it crosses over
+  double tube_radius = 10.5;
+  double widening = 1.2;        // a to b, the screen's pixel aspect
+  double tube_sweep = 74;       // degrees of the tube either side of its top
+  double back = 6;              // how far the knot's plane sits behind the model's origin
+  // More vertices where the knot bends: the share of a row's vertices that
+  // go by the turn of the middle line rather than by its length.
+  double bend_weight = 20;
+  double target_tube_radius = 5;  // the morph target's wire
+  // Vertices per row, from one edge of the tube over its top to the other.
+  // A closed band of 790 triangles over 470 vertices has 150 on its edges.
+  std::vector<int> row_sizes = {75, 80, 80, 80, 80, 75};
 };
 
 // Six arrays of 470: x, y, z, nx, ny, nz.
@@ -52,13 +48,13 @@ struct Mesh {
   VertexWords target;
 };
 
-// Throws std::invalid_argument if the rings do not give the show's 470
+// Throws std::invalid_argument if the rows do not give the show's 470
 // vertices and 790 faces, or if a vertex breaks the forms the scene relies
-// on: positions within -67..64, normals facing up (y at most -28), the
-// target within 9 units of each position and 150 of each normal, and the
-// reflection map read inside its disc at every angle of the scene's rocking
-// and every step of the morph.
-Mesh BuildMesh(const StarParameters& parameters = {});
+// on: positions within -67..64, normals facing the viewer (y at most -28),
+// the target within 9 units of each position and 150 of each normal, and
+// the reflection map read inside its disc at every angle of the scene's
+// rocking and every step of the morph.
+Mesh BuildMesh(const KnotParameters& parameters = {});
 
 // The committed file forms, little-endian.
 std::vector<std::uint8_t> FaceBytes(const Mesh& mesh);

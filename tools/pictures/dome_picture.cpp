@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "noise.h"
 
@@ -23,34 +24,39 @@ constexpr double kRadiusY = 78;
 // texels out, whichever way it turns. The picture is laid out on that circle.
 constexpr double kReach = 75;
 
-// A chrome ball's light, as the object's normals read it. The centre, where
-// the surface faces the viewer, is sky, with a white-hot core, and the sky
-// falls off slowly from it; a horizon lies well out from the centre (the
-// mirror makes two, above and below) with a bright glint on the sky's side.
-// Past the horizon the ground starts dark and lightens away from it, and
-// everything falls to a deep rim at the silhouette. Every edge is a few texels soft, so that it shows as a soft
-// line rather than as steps where the object's triangles stretch the map.
-constexpr double kSkyAtCentre = 0.86;  // before the core
-constexpr double kSkyAtEdge = 0.3;
-constexpr double kSkyFalloff = 1.6;
-constexpr double kHorizonGlint = 0.3;  // the sky's brightening just above the horizon
-constexpr double kHorizon = 0.66;      // the horizon, as a share of the circle's radius
-constexpr double kHorizonSoftness = 0.05;
-constexpr double kGroundNear = 0.18;   // the ground at the horizon
-constexpr double kGroundFar = 0.46;    // and at the circle's edge
-constexpr double kRimLight = 0.02;     // at the circle's edge
-constexpr double kRimWidth = 0.3;      // how far in from the edge the rim darkens
-constexpr double kCore = 0.12;         // the core's radius, a share of the circle's
-constexpr double kGlow = 0.28;         // a wider glow round the core
-constexpr double kGrain = 1.0;         // speckle, in indices
+// Polished gold reflecting a world, as the object's normals read it, r the
+// share of the way from the centre (surfaces facing the viewer) to the
+// circle (surfaces seen edge-on): a bright sky, hot at its middle, that
+// dims outward and brightens again toward a horizon ring, which runs a
+// little up and down like distant hills; past it a darker ground that
+// lightens farther out before everything falls to a deep rim at the
+// silhouette. The scene mirrors the picture top to bottom, so the lights
+// sit on the mirror's line and the horizon is a ring.
+//
+// The knot's tubes carry this profile across their width, about 18 pixels
+// to the whole radius, so every feature is at least a tenth of the radius
+// wide and no thin bright line runs anywhere: where the tube narrows to its
+// silhouette such a line breaks into single bright pixels. The sky only
+// brightens into the horizon, so the horizon is an edge, not a line.
+struct Anchor {
+  double r, light;
+};
+constexpr Anchor kProfile[] = {
+    {0.0, 0.95},  {0.15, 0.88}, {0.4, 0.67}, {0.6, 0.54}, {0.72, 0.58}, {0.82, 0.76},  // the sky
+    {0.91, 0.1},  {0.95, 0.2},  {1.0, 0.04},                                          // the ground and the rim
+};
+constexpr double kHills = 0.02;  // the horizon's rise and fall
+constexpr double kCloud = 0.03;  // soft clouds in the sky
+constexpr double kSkyEnd = 0.76;
+constexpr double kGrain = 1.0;   // speckle, in indices
 constexpr std::uint64_t kGrainSeed = 64;
 
-struct HotSpot {
-  double x, y, radius, light;  // shares of the circle's radius from the centre; y is up
+struct Light {
+  double x, radius, light, glow;  // on the mirror's line: x and the radii as shares of the circle's
 };
-// A second light to the side, on the mirror's line so that it stays one
-// round blob: it shines on the faces that turn toward the screen's left.
-constexpr HotSpot kHotSpots[] = {{0.45, 0, 0.09, 0.97}};
+// The sun a little left of the centre, so its highlight sits off the line
+// of what faces the viewer, and a smaller second light to the right.
+constexpr Light kLights[] = {{-0.14, 0.12, 1.0, 0.3}, {0.46, 0.1, 0.9, 0.22}};
 
 double SmoothStep(double edge0, double edge1, double x) {
   const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -59,22 +65,28 @@ double SmoothStep(double edge0, double edge1, double x) {
 
 double Bump(double distance, double radius) { return std::exp(-(distance / radius) * (distance / radius)); }
 
+// The profile at r, eased between its anchors.
+double Profile(double r) {
+  const Anchor* next = std::find_if(std::begin(kProfile), std::end(kProfile), [r](const Anchor& a) { return a.r > r; });
+  if (next == std::begin(kProfile)) return next->light;
+  if (next == std::end(kProfile)) return std::prev(next)->light;
+  const Anchor& last = *std::prev(next);
+  return last.light + (next->light - last.light) * SmoothStep(last.r, next->r, r);
+}
+
 // Brightness 0..1 at (x, y), shares of the circle's radius from the centre,
 // y up from the mirror's line. Beyond the circle the object never looks:
 // the rim's light carries on.
 double Shade(double x, double y, double cloud) {
   const double r = std::min(1.0, std::hypot(x, y));
-  const double height = std::abs(y);
-  const double sky = kSkyAtCentre - (kSkyAtCentre - kSkyAtEdge) * std::pow(r, kSkyFalloff) +
-                     kHorizonGlint * Bump(height - kHorizon + 2 * kHorizonSoftness, 1.5 * kHorizonSoftness);
-  const double ground = kGroundNear + (kGroundFar - kGroundNear) * SmoothStep(kHorizon, 1, height);
-  double value = sky + (ground - sky) * SmoothStep(kHorizon - kHorizonSoftness, kHorizon + kHorizonSoftness, height);
-  const double rim = SmoothStep(1 - kRimWidth, 1, r);
-  value += (kRimLight - value) * rim * rim;
-  value += 0.02 * cloud;
-  value += (1 - value) * (Bump(r, kCore) + 0.2 * Bump(r, kGlow));
-  for (const HotSpot& spot : kHotSpots) {
-    value += (spot.light - value) * Bump(std::hypot(x - spot.x, y - spot.y), spot.radius);
+  const double psi = std::atan2(y, x);
+  const double hills = kHills * (0.6 * std::sin(3 * psi + 1) + 0.4 * std::sin(7 * psi + 2));
+  double value = Profile(std::min(1.0, r + hills * SmoothStep(0.5, 0.74, r) * (1 - SmoothStep(0.84, 0.95, r))));
+  const double sky = 1 - SmoothStep(kSkyEnd - 0.1, kSkyEnd, r);
+  value += kCloud * cloud * sky;
+  for (const Light& light : kLights) {
+    const double d = std::hypot(x - light.x, y);
+    value += (light.light - value) * (Bump(d, light.radius) + 0.25 * Bump(d, light.glow) * sky);
   }
   return std::clamp(value, 0.0, 1.0);
 }

@@ -33,8 +33,8 @@ TEST(MeshFiles, GeneratorReproducesTheCommittedFiles) {
 }
 
 TEST(MeshFiles, GeneratorRefusesRingsThatDoNotGiveTheShowsCounts) {
-  mesh::StarParameters parameters;
-  parameters.ring_sizes[3] += 1;
+  mesh::KnotParameters parameters;
+  parameters.row_sizes[2] += 1;
   EXPECT_THROW(mesh::BuildMesh(parameters), std::invalid_argument);
 }
 
