@@ -50,13 +50,17 @@ class MiddleLine {
     for (int k = 1; k <= kLineSamples; ++k) {
       const auto [a0, b0] = Plane(Sample(k - 1));
       const auto [a1, b1] = Plane(Sample(k));
+      length_[static_cast<std::size_t>(k)] = length_[static_cast<std::size_t>(k - 1)] + std::hypot(a1 - a0, b1 - b0);
+    }
+    for (int k = 1; k <= kLineSamples; ++k) {
+      const auto [a0, b0] = Plane(Sample(k - 1));
+      const auto [a1, b1] = Plane(Sample(k));
       const auto [a2, b2] = Plane(Sample(k + 1));
-      const double step = std::hypot(a1 - a0, b1 - b0);
       double turn = std::abs(std::atan2(b2 - b1, a2 - a1) - std::atan2(b1 - b0, a1 - a0));
       if (turn > std::numbers::pi) turn = kTurn - turn;
+      const double climb = std::abs(Height(Sample(k)) - Height(Sample(k - 1)));
       const auto at = static_cast<std::size_t>(k);
-      length_[at] = length_[at - 1] + step;
-      spacing_[at] = spacing_[at - 1] + step + p.bend_weight * turn;
+      spacing_[at] = spacing_[at - 1] + std::hypot(a1 - a0, b1 - b0) + p.bend_weight * turn + p.climb_weight * climb;
     }
   }
 
@@ -109,7 +113,10 @@ class MiddleLine {
 // display.
 class Tube {
  public:
-  Tube(const KnotParameters& p, const MiddleLine& line, double radius) : p_(p), line_(line), radius_(radius) {}
+  // A roll turns the light round the tube: each normal is the one the tube
+  // has that much farther round, less toward the edges, which keep theirs.
+  Tube(const KnotParameters& p, const MiddleLine& line, double radius, double roll)
+      : p_(p), line_(line), radius_(radius), roll_(roll) {}
 
   Vector3 Point(double t, double theta) const {
     const auto [a, b] = line_.Plane(t);
@@ -123,6 +130,8 @@ class Tube {
 
   // Normal facing the viewer, kNormalLength long, as (a, b, height) components.
   Vector3 Normal(double t, double theta) const {
+    const double edge = p_.tube_sweep * std::numbers::pi / 180;
+    theta += roll_ * (1 - (theta / edge) * (theta / edge));
     const auto slope = [](const Vector3& u, const Vector3& v) { return Vector3{u[0] - v[0], u[1] - v[1], u[2] - v[2]}; };
     Vector3 n = Cross(slope(Point(t + kStep, theta), Point(t - kStep, theta)),
                       slope(Point(t, theta + kStep), Point(t, theta - kStep)));
@@ -133,7 +142,7 @@ class Tube {
  private:
   const KnotParameters& p_;
   const MiddleLine& line_;
-  double radius_;
+  double radius_, roll_;
 };
 
 // Where each vertex lies on the tube: its t and its angle from the top.
@@ -282,7 +291,8 @@ void PutLittleEndian(std::uint16_t word, std::vector<std::uint8_t>& out) {
 
 Mesh BuildMesh(const KnotParameters& parameters) {
   const MiddleLine line(parameters);
-  const Tube tube(parameters, line, parameters.tube_radius), wire(parameters, line, parameters.target_tube_radius);
+  const Tube tube(parameters, line, parameters.tube_radius, 0);
+  const Tube wire(parameters, line, parameters.target_tube_radius, parameters.target_roll * std::numbers::pi / 180);
   const auto places = Places(parameters, line);
   auto faces = Faces(parameters);
   if (places.size() != kVertexCount || faces.size() != 3 * kFaceCount) {

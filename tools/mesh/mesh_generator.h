@@ -25,15 +25,19 @@ struct KnotParameters {
   // screen: a to the right, b upward, height toward the viewer.
   double loop_radius = 30;      // the middle line's mean distance from the centre
   double lobe_reach = 13;       // how far it swings out to the lobes and in between them
-  double crossing_height = 8;   // a strand's height over the knot's plane where it crosses over
+  double crossing_height = 6;    // a strand's height over the knot's plane where it crosses over
   double tube_radius = 10.5;
   double widening = 1.2;        // a to b, the screen's pixel aspect
-  double tube_sweep = 74;       // degrees of the tube either side of its top
+  double tube_sweep = 77;       // degrees of the tube either side of its top
   double back = 6;              // how far the knot's plane sits behind the model's origin
-  // More vertices where the knot bends: the share of a row's vertices that
-  // go by the turn of the middle line rather than by its length.
+  // More vertices where the knot bends and where it climbs: a row's
+  // vertices are spaced by the middle line's length, plus these times its
+  // turn in radians and its climb in units.
   double bend_weight = 20;
-  double target_tube_radius = 5;  // the morph target's wire
+  double climb_weight = 1.5;
+  // The morph target's wire, and how far its light turns round it, in degrees.
+  double target_tube_radius = 5;
+  double target_roll = 25;
   // Vertices per row, from one edge of the tube over its top to the other.
   // A closed band of 790 triangles over 470 vertices has 150 on its edges.
   std::vector<int> row_sizes = {75, 80, 80, 80, 80, 75};

@@ -27,8 +27,7 @@ constexpr double kReach = 75;
 // Polished gold reflecting a world, as the object's normals read it, r the
 // share of the way from the centre (surfaces facing the viewer) to the
 // circle (surfaces seen edge-on): a bright sky, hot at its middle, that
-// dims outward and brightens again toward a horizon ring, which runs a
-// little up and down like distant hills; past it a darker ground that
+// dims outward and brightens again toward a horizon ring; past it a darker ground that
 // lightens farther out before everything falls to a deep rim at the
 // silhouette. The scene mirrors the picture top to bottom, so the lights
 // sit on the mirror's line and the horizon is a ring.
@@ -42,12 +41,10 @@ struct Anchor {
   double r, light;
 };
 constexpr Anchor kProfile[] = {
-    {0.0, 0.95},  {0.15, 0.88}, {0.4, 0.67}, {0.6, 0.54}, {0.72, 0.58}, {0.82, 0.76},  // the sky
-    {0.91, 0.1},  {0.95, 0.2},  {1.0, 0.04},                                          // the ground and the rim
+    {0.0, 0.96},  {0.15, 0.9}, {0.4, 0.7}, {0.62, 0.62}, {0.77, 0.86},  // the sky
+    {0.87, 0.1},  {0.92, 0.28}, {0.96, 0.24}, {1.0, 0.04},              // the ground and the rim
 };
-constexpr double kHills = 0.02;  // the horizon's rise and fall
-constexpr double kCloud = 0.03;  // soft clouds in the sky
-constexpr double kSkyEnd = 0.76;
+constexpr double kSkyEnd = 0.8;  // where the lights' glow ends
 constexpr double kGrain = 1.0;   // speckle, in indices
 constexpr std::uint64_t kGrainSeed = 64;
 
@@ -77,13 +74,10 @@ double Profile(double r) {
 // Brightness 0..1 at (x, y), shares of the circle's radius from the centre,
 // y up from the mirror's line. Beyond the circle the object never looks:
 // the rim's light carries on.
-double Shade(double x, double y, double cloud) {
+double Shade(double x, double y) {
   const double r = std::min(1.0, std::hypot(x, y));
-  const double psi = std::atan2(y, x);
-  const double hills = kHills * (0.6 * std::sin(3 * psi + 1) + 0.4 * std::sin(7 * psi + 2));
-  double value = Profile(std::min(1.0, r + hills * SmoothStep(0.5, 0.74, r) * (1 - SmoothStep(0.84, 0.95, r))));
+  double value = Profile(r);
   const double sky = 1 - SmoothStep(kSkyEnd - 0.1, kSkyEnd, r);
-  value += kCloud * cloud * sky;
   for (const Light& light : kLights) {
     const double d = std::hypot(x - light.x, y);
     value += (light.light - value) * (Bump(d, light.radius) + 0.25 * Bump(d, light.glow) * sky);
@@ -103,8 +97,7 @@ assets::PlaneBytes BuildDomePlane() {
       if (u * u + v * v >= 1) {
         continue;
       }
-      const double cloud = TileFbm(x, y, 320, {10, 20}, kGrainSeed);
-      const double brightness = Shade((x - kCentreX) / kReach, (kCentreY - y) / kReach, cloud);
+      const double brightness = Shade((x - kCentreX) / kReach, (kCentreY - y) / kReach);
       const double speck = grain.Uniform() - 0.5;
       const long index = std::lround(kDomeLowest + (kDomeHighest - kDomeLowest) * brightness + kGrain * speck);
       plane[static_cast<std::size_t>(y * kWidth + x)] =
