@@ -272,6 +272,26 @@ void CheckMapReach(const VertexWords& from, const VertexWords& to) {
   }
 }
 
+// Where two strands cross, the lower edge of the one above stays this far
+// over the top of the one below; nearer, the depth test, one byte a face,
+// mixes their faces.
+constexpr double kCrossingClearance = 3;
+
+void CheckCrossings(const KnotParameters& p, const MiddleLine& line) {
+  const double sweep = p.tube_sweep * std::numbers::pi / 180;
+  for (const double radius : {p.tube_radius, p.target_tube_radius}) {
+    for (int k = 0; k < 3; ++k) {
+      // The strands at t and half a journey on meet over the same point.
+      const double t = kTurn / 12 + k * kTurn / 6;
+      const double first = line.Height(t), second = line.Height(t + kTurn / 2);
+      const double gap = std::abs(first - second) - radius * (1 - std::cos(sweep));
+      if (gap < kCrossingClearance) {
+        throw std::invalid_argument("strands cross only " + std::to_string(gap) + " units apart at t = " + std::to_string(t));
+      }
+    }
+  }
+}
+
 // The morph moves positions by at most 9 units and normals by at most 150.
 void CheckMorphReach(const VertexWords& from, const VertexWords& to) {
   for (std::size_t i = 0; i < from.size(); ++i) {
@@ -300,6 +320,7 @@ Mesh BuildMesh(const KnotParameters& parameters) {
                                 std::to_string(faces.size() / 3) + " faces, the show needs " +
                                 std::to_string(kVertexCount) + " and " + std::to_string(kFaceCount));
   }
+  CheckCrossings(parameters, line);
   Mesh mesh{std::move(faces), Vertices(places, tube, parameters.back), Vertices(places, wire, parameters.back)};
   CheckForms(mesh.vertices, "mesh");
   CheckForms(mesh.target, "target");

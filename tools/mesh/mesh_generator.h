@@ -53,8 +53,9 @@ struct Mesh {
 };
 
 // Throws std::invalid_argument if the rows do not give the show's 470
-// vertices and 790 faces, or if a vertex breaks the forms the scene relies
-// on: positions within -67..64, normals facing the viewer (y at most -28),
+// vertices and 790 faces, if crossing strands come too near each other for
+// the depth test to tell them apart, or if a vertex breaks the forms the
+// scene relies on: positions within -67..64, normals facing the viewer (y at most -28),
 // the target within 9 units of each position and 150 of each normal, and
 // the reflection map read inside its disc at every angle of the scene's
 // rocking and every step of the morph.

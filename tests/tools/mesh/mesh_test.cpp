@@ -32,10 +32,32 @@ TEST(MeshFiles, GeneratorReproducesTheCommittedFiles) {
   EXPECT_EQ(mesh::WordBytes(shell.target), ReadFile("morph_target.bin"));
 }
 
-TEST(MeshFiles, GeneratorRefusesRingsThatDoNotGiveTheShowsCounts) {
-  mesh::KnotParameters parameters;
-  parameters.row_sizes[2] += 1;
-  EXPECT_THROW(mesh::BuildMesh(parameters), std::invalid_argument);
+// Each knot is refused for its own fault, named in the message.
+TEST(MeshFiles, GeneratorRefusesKnotsTheSceneCannotShow) {
+  const struct {
+    const char* fault;
+    void (*change)(mesh::KnotParameters&);
+  } cases[] = {
+      {"the rows give", [](mesh::KnotParameters& p) { p.row_sizes[2] += 1; }},
+      {"strands cross only", [](mesh::KnotParameters& p) { p.crossing_height = 4; }},
+      {"strands cross only", [](mesh::KnotParameters& p) { p.target_tube_radius = 13; }},
+      {"normal y above -28", [](mesh::KnotParameters& p) {
+         p.tube_sweep = 84;
+         p.crossing_height = 8;
+       }},
+      {"moves", [](mesh::KnotParameters& p) { p.target_tube_radius = 2; }},
+  };
+  for (const auto& c : cases) {
+    mesh::KnotParameters parameters;
+    c.change(parameters);
+    std::string message = "nothing";
+    try {
+      mesh::BuildMesh(parameters);
+    } catch (const std::invalid_argument& refusal) {
+      message = refusal.what();
+    }
+    EXPECT_NE(message.find(c.fault), std::string::npos) << "expected \"" << c.fault << "\", got: " << message;
+  }
 }
 
 TEST(MeshFiles, FacesUseEveryVertexAndNoFaceIsDegenerate) {
