@@ -41,8 +41,8 @@ struct Anchor {
   double r, light;
 };
 constexpr Anchor kProfile[] = {
-    {0.0, 0.97},  {0.14, 0.9}, {0.42, 0.65}, {0.6, 0.46}, {0.72, 0.5}, {0.8, 0.72},  // the sky
-    {0.9, 0.1},   {0.94, 0.26}, {0.97, 0.22}, {1.0, 0.04},                          // the ground and the rim
+    {0.0, 0.97},  {0.14, 0.91}, {0.42, 0.65}, {0.6, 0.46}, {0.72, 0.5}, {0.8, 0.72},  // the sky
+    {0.9, 0.06},  {0.94, 0.2},  {0.97, 0.16}, {1.0, 0.02},                          // the ground and the rim
 };
 constexpr double kSkyEnd = 0.8;  // where the lights' glow ends
 constexpr double kGrain = 1.0;   // speckle, in indices
