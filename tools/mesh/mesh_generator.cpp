@@ -34,6 +34,8 @@ constexpr double kPositionReach = 78;
 
 using Vector3 = std::array<double, 3>;
 
+double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
 Vector3 Cross(const Vector3& u, const Vector3& v) {
   return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
 }
@@ -84,7 +86,7 @@ class MiddleLine {
   }
 
   // The parameter a share of the way round for spacing the vertices of a
-  // row: by length, with more where the line bends.
+  // row: by length, with more where the line bends and where it climbs.
   double Spaced(double share) const {
     const double wanted = spacing_.back() * share;
     const auto k = std::lower_bound(spacing_.begin(), spacing_.end(), wanted) - spacing_.begin();
@@ -130,7 +132,7 @@ class Tube {
 
   // Normal facing the viewer, kNormalLength long, as (a, b, height) components.
   Vector3 Normal(double t, double theta) const {
-    const double edge = p_.tube_sweep * std::numbers::pi / 180;
+    const double edge = Radians(p_.tube_sweep);
     theta += roll_ * (1 - (theta / edge) * (theta / edge));
     const auto slope = [](const Vector3& u, const Vector3& v) { return Vector3{u[0] - v[0], u[1] - v[1], u[2] - v[2]}; };
     Vector3 n = Cross(slope(Point(t + kStep, theta), Point(t - kStep, theta)),
@@ -152,7 +154,7 @@ struct TubePlace {
 
 std::vector<TubePlace> Places(const KnotParameters& p, const MiddleLine& line) {
   std::vector<TubePlace> places;
-  const double sweep = p.tube_sweep * std::numbers::pi / 180;
+  const double sweep = Radians(p.tube_sweep);
   const auto rows = static_cast<int>(p.row_sizes.size());
   for (int row = 0; row < rows; ++row) {
     const double theta = rows > 1 ? -sweep + 2 * sweep * row / (rows - 1) : 0;
@@ -278,7 +280,7 @@ void CheckMapReach(const VertexWords& from, const VertexWords& to) {
 constexpr double kCrossingClearance = 3;
 
 void CheckCrossings(const KnotParameters& p, const MiddleLine& line) {
-  const double sweep = p.tube_sweep * std::numbers::pi / 180;
+  const double sweep = Radians(p.tube_sweep);
   for (const double radius : {p.tube_radius, p.target_tube_radius}) {
     for (int k = 0; k < 3; ++k) {
       // The strands at t and half a journey on meet over the same point.
@@ -312,7 +314,7 @@ void PutLittleEndian(std::uint16_t word, std::vector<std::uint8_t>& out) {
 Mesh BuildMesh(const KnotParameters& parameters) {
   const MiddleLine line(parameters);
   const Tube tube(parameters, line, parameters.tube_radius, 0);
-  const Tube wire(parameters, line, parameters.target_tube_radius, parameters.target_roll * std::numbers::pi / 180);
+  const Tube wire(parameters, line, parameters.target_tube_radius, Radians(parameters.target_roll));
   const auto places = Places(parameters, line);
   auto faces = Faces(parameters);
   if (places.size() != kVertexCount || faces.size() != 3 * kFaceCount) {

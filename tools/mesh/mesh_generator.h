@@ -3,7 +3,8 @@
 // is the half of the tube that faces the viewer, swept along the knot in
 // rows that run round it, and each strand passes over the next and under
 // the one after as a knot does. Its morph target is the same knot drawn in
-// a thin wire: the tube narrows to half its width and the holes open.
+// a thin wire: the tube narrows to half its width, the holes open and the
+// light turns a little way round the wire.
 #pragma once
 
 #include <array>
@@ -25,7 +26,7 @@ struct KnotParameters {
   // screen: a to the right, b upward, height toward the viewer.
   double loop_radius = 30;      // the middle line's mean distance from the centre
   double lobe_reach = 13;       // how far it swings out to the lobes and in between them
-  double crossing_height = 6;    // a strand's height over the knot's plane where it crosses over
+  double crossing_height = 6;   // a strand's height over the knot's plane where it crosses over
   double tube_radius = 10.5;
   double widening = 1.2;        // a to b, the screen's pixel aspect
   double tube_sweep = 77;       // degrees of the tube either side of its top
@@ -55,10 +56,10 @@ struct Mesh {
 // Throws std::invalid_argument if the rows do not give the show's 470
 // vertices and 790 faces, if crossing strands come too near each other for
 // the depth test to tell them apart, or if a vertex breaks the forms the
-// scene relies on: positions within -67..64, normals facing the viewer (y at most -28),
-// the target within 9 units of each position and 150 of each normal, and
-// the reflection map read inside its disc at every angle of the scene's
-// rocking and every step of the morph.
+// scene relies on: positions within -67..64, normals facing the viewer (y
+// at most -28), the target within 9 units of each position and 150 of each
+// normal, and the reflection map read inside its disc at every angle of the
+// scene's rocking and every step of the morph.
 Mesh BuildMesh(const KnotParameters& parameters = {});
 
 // The committed file forms, little-endian.
