@@ -9,7 +9,10 @@
 //   outside), the background (colours 192..255 of the object palette) or the
 //   object. Black pixels can only come from the object: the background has
 //   none once the first frame is shown. The object's pixels are turned back
-//   into palette indices through the palette. Three figures read colours
+//   into palette indices through this program's palette: in each frame with
+//   the object in view, their 5th and 95th percentiles and the share at 165
+//   or above, the median over those frames, and the share of all their
+//   pixels in each tenth of the ramp 11..182. Three figures read colours
 //   alone, so they hold for any version's palette whose object colours stay
 //   out of the background ramp (luma is 0.299 R + 0.587 G + 0.114 B over
 //   8-bit channels, 0..255):
@@ -57,6 +60,7 @@
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -202,6 +206,7 @@ void MorphObject(const std::string& dir, const Scene& scene) {
   std::uint64_t worst_frame = 0, most_sparkles_frame = 0;
   long sparkles = 0;
   std::vector<double> low, high, bright_share, dark_share, screen_share;
+  std::array<long, 10> tenths{};  // object pixels by tenth of the ramp 11..182, frames with the object in view
   std::vector<double> luma(kPixels);
   std::vector<bool> object(kPixels);
   for (const Retrace& r : scene.retraces) {
@@ -246,6 +251,7 @@ void MorphObject(const std::string& dir, const Scene& scene) {
     if (indices.size() < 2000) continue;  // the object still sliding in
     low.push_back(Percentile(indices, 0.05));
     high.push_back(Percentile(indices, 0.95));
+    for (const double index : indices) ++tenths[std::min<std::size_t>(9, static_cast<std::size_t>((index - 11) * 10 / 172))];
     bright_share.push_back(100.0 * static_cast<double>(std::count_if(indices.begin(), indices.end(),
                                                                      [](double v) { return v >= 165; })) /
                            static_cast<double>(indices.size()));
@@ -264,6 +270,10 @@ void MorphObject(const std::string& dir, const Scene& scene) {
   std::printf("    5th percentile %.0f, 95th percentile %.0f   target at most 25 and at least 165\n",
               Percentile(low, 0.5), Percentile(high, 0.5));
   std::printf("    share at 165 or above %.1f %%   target at least 5 %%\n", Percentile(bright_share, 0.5));
+  const double in_view = static_cast<double>(std::accumulate(tenths.begin(), tenths.end(), 0L));
+  std::printf("    by tenths of the ramp, darkest first (all of those frames):");
+  for (const long count : tenths) std::printf(" %.0f", in_view > 0 ? 100.0 * static_cast<double>(count) / in_view : 0.0);
+  std::printf(" %%\n");
   std::printf("  darker than luma 50: %.1f %% of the object (median of %zu frames slid in)   target at most 3.5 %%\n",
               Percentile(dark_share, 0.5), dark_share.size());
   std::printf("  sparkles: %.2f a frame, most %d (frame %06llu)   target 0\n", static_cast<double>(sparkles) / frames,
