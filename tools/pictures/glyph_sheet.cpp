@@ -21,14 +21,17 @@ constexpr int kWidth = 320;
 // onto the line so that "o" sits exactly where "n" does.
 constexpr int kBaselineBelowPen = 31;  // row boundary under pen row 30
 constexpr int kCapRows = 29;
-VerticalZones SheetZones(const FontLines& f) {
-  return {{{f.descender, -8},
-           {-f.overshoot, 0},
-           {0, 0},
-           {f.x_height, 22},
-           {f.x_height + f.overshoot, 22},
-           {f.cap_height, kCapRows},
-           {f.ascender, kCapRows + 1}}};
+// Strokes thickened by `thicken` font units end half of that beyond the
+// font's lines (inside them when thinned), and are set on lines moved to match.
+VerticalZones SheetZones(const FontLines& f, double thicken) {
+  const double out = thicken / 2;
+  return {{{f.descender - out, -8},
+           {-out - f.overshoot, 0},
+           {-out, 0},
+           {f.x_height + out, 22},
+           {f.x_height + out + f.overshoot, 22},
+           {f.cap_height + out, kCapRows},
+           {f.ascender + out, kCapRows + 1}}};
 }
 
 // Letters keep the font's shapes, stretched to fill their rectangle but for
@@ -40,9 +43,20 @@ constexpr int kStraightSpare = 2;
 constexpr int kOpenSpare = 1;
 constexpr int kSideDepth = 4;      // per row, clear columns beyond this count no more
 constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not straight
+// The rectangles stretch some letters far more than others (an "s" half as
+// much again as an "n"), which would make their strokes as uneven. So every
+// letter's strokes are widened or narrowed across until its stems are
+// kStem columns wide whatever its stretch, and the strokes of round letters
+// (no straight side) a fifth wider, as type draws them to look as heavy. A
+// letter that is a lone stem ("i", "l", "!") keeps the width its rectangle
+// leaves. The lower case's strokes along are thinned a little, which keeps
+// the eyes of "e" and "a" open under the heavier stems.
+constexpr double kStem = 6;
+constexpr double kRoundStroke = 1.2;
+constexpr double kThinAlong = -30;  // font units
 // The face's motif: every corner that faces up and left or down and right is
 // cut off at 45 degrees, this many pixels along each edge.
-constexpr int kCornerCut = 3;
+constexpr int kCornerCut = 2;
 constexpr int kDotRows = 12;  // parts of a glyph shorter than this are dots, left round
 
 // The title logo: one word in rows 151..192, columns 5..313.
@@ -163,17 +177,55 @@ void CutCorners(Canvas& c) {
   }
 }
 
-void DrawGlyph(const Typeface& face, const VerticalZones& zones, int table_index, assets::PlaneBytes& plane) {
+// A glyph's strokes and its margins in its rectangle.
+struct Fit {
+  Run run;
+  int left, right;
+};
+
+// Fits a glyph of `width` columns whose sides want the margins `left` and
+// `right`: a stretch and a widening of its strokes across, solved so that its
+// ink fills the columns between the margins and its stems come out `stem`
+// wide. A lone stem keeps the plain stretch.
+Fit FitGlyph(const Typeface& face, std::string_view text, int width, int left, int right, double stem,
+             double thicken) {
+  const Run plain = face.Layout(text, 0, thicken);
+  const Run l = face.Layout("l");
+  const double font_stem = l.ink_right - l.ink_left;
+  const double ink = plain.ink_right - plain.ink_left;
+  if (ink - font_stem < 0.6 * font_stem) return {plain, left, right};
+  const double columns = width - left - right;
+  const double scale = (columns - stem) / (ink - font_stem);  // pixels per font unit
+  Fit fit{face.Layout(text, stem / scale - font_stem, thicken), left, right};
+  // The widened letter fills a whole number of columns; what that leaves of
+  // the rectangle is shared by the margins, the straighter side keeping the
+  // larger share.
+  const int filled =
+      std::min(width - 2, static_cast<int>(std::lround((fit.run.ink_right - fit.run.ink_left) * scale)));
+  const int spare = width - filled;
+  if (spare != left + right) {
+    fit.left = std::max(1, left < right ? spare / 2 : spare - spare / 2);
+    fit.right = std::max(1, spare - fit.left);
+  }
+  return fit;
+}
+
+void DrawGlyph(const Typeface& face, const FontLines& lines, int table_index, assets::PlaneBytes& plane) {
   const assets::GlyphEntry& entry = assets::GlyphTables[static_cast<std::size_t>(table_index)];
   const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(entry.band)];
   const int width = entry.right - entry.left;
   const int height = band.end - band.top;
-  const Run run = face.Layout(GlyphText(table_index));
-  const Canvas trial = DrawGlyphInk(face, run, zones, width, height, band.drop, kStraightSpare,
-                                    width - 2 * kStraightSpare);
+  const std::string_view text = GlyphText(table_index);
+  const double thicken = table_index < 26 ? kThinAlong : 0;
+  const VerticalZones zones = SheetZones(lines, thicken);
+  const Canvas trial = DrawGlyphInk(face, face.Layout(text, 0, thicken), zones, width, height, band.drop,
+                                    kStraightSpare, width - 2 * kStraightSpare);
   const int left = SideWhite(trial, true) >= kOpenSide ? kOpenSpare : kStraightSpare;
   const int right = SideWhite(trial, false) >= kOpenSide ? kOpenSpare : kStraightSpare;
-  Canvas canvas = DrawGlyphInk(face, run, zones, width, height, band.drop, left, width - left - right);
+  const bool round = left == kOpenSpare && right == kOpenSpare;
+  const Fit fit = FitGlyph(face, text, width, left, right, round ? kStem * kRoundStroke : kStem, thicken);
+  Canvas canvas =
+      DrawGlyphInk(face, fit.run, zones, width, height, band.drop, fit.left, width - fit.left - fit.right);
   CutCorners(canvas);
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
@@ -211,7 +263,6 @@ assets::PlaneBytes BuildGlyphPlane(const Typeface& text_face, const Typeface& ti
                                    std::string_view title_word) {
   assets::PlaneBytes plane{};
   const FontLines lines = text_face.Lines();
-  const VerticalZones zones = SheetZones(lines);
   for (int i = 0; i < static_cast<int>(assets::GlyphTables.size()); ++i) {
     // Capitals without a glyph of their own share an earlier rectangle.
     const assets::GlyphEntry& entry = assets::GlyphTables[static_cast<std::size_t>(i)];
@@ -221,7 +272,7 @@ assets::PlaneBytes BuildGlyphPlane(const Typeface& text_face, const Typeface& ti
                                              e.band == entry.band;
                                     });
     if (!shared) {
-      DrawGlyph(text_face, zones, i, plane);
+      DrawGlyph(text_face, lines, i, plane);
     }
   }
   DrawLogo(title_face, title_word, plane);

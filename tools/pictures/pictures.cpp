@@ -51,7 +51,7 @@ DataFile File(std::string name, const Bytes& bytes) {
 
 }  // namespace
 
-Sources DefaultSources() { return {CORVAXIL_TEXT_FONT, CORVAXIL_TITLE_FONT, CORVAXIL_PICTURE_PALETTES}; }
+Sources DefaultSources() { return {CORVAXIL_SHEET_FONT, CORVAXIL_TITLE_FONT, CORVAXIL_PICTURE_PALETTES}; }
 
 std::vector<DataFile> MakePictures(const Sources& sources) {
   const Typeface text_face(sources.text_font_path);

@@ -45,10 +45,11 @@ Typeface::~Typeface() {
   FT_Done_FreeType(impl_->library);
 }
 
-Run Typeface::Layout(std::string_view text, double embolden) const {
+Run Typeface::Layout(std::string_view text, double embolden, double thicken) const {
   Run run;
   bool first = true;
   const auto strength = static_cast<FT_Pos>(std::lround(embolden));
+  const auto strength_y = static_cast<FT_Pos>(std::lround(thicken));
   for (const char c : text) {
     if (FT_Load_Char(impl_->face, static_cast<unsigned char>(c),
                      FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
@@ -56,8 +57,8 @@ Run Typeface::Layout(std::string_view text, double embolden) const {
     }
     FT_GlyphSlot slot = impl_->face->glyph;
     FT_Outline& outline = slot->outline;
-    if (strength != 0 && outline.n_points > 0) {
-      FT_Outline_EmboldenXY(&outline, strength, 0);
+    if ((strength != 0 || strength_y != 0) && outline.n_points > 0) {
+      FT_Outline_EmboldenXY(&outline, strength, strength_y);
     }
     if (outline.n_points > 0) {
       FT_BBox box;

@@ -77,8 +77,9 @@ class Typeface {
   Typeface(const Typeface&) = delete;
   Typeface& operator=(const Typeface&) = delete;
 
-  // Lays out text; embolden widens every stroke by that many font units.
-  Run Layout(std::string_view text, double embolden = 0) const;
+  // Lays out text; embolden widens every stroke across by that many font
+  // units, thicken thickens it up and down (negative values take off).
+  Run Layout(std::string_view text, double embolden = 0, double thicken = 0) const;
 
   FontLines Lines() const;
 
