@@ -45,27 +45,43 @@ constexpr int kDiscRim = 16;
 constexpr int kDiscPeak = 50;
 
 // The marble: values 8..119, repeating every 90 pixels both ways. Eddies
-// twist bands and veins four to six pixels wide; a slow swing of light and
-// shade across the whole tile gives the tunnels large light and dark shapes;
-// nothing finer survives the final blur, since the tunnels draw the tile
-// ever smaller toward their hole.
+// twist broad bands of light and shade and narrow flat-topped veins; a slow
+// swing across the whole tile gives the tunnels large light and dark shapes.
+// Then the marble is lit as if embossed, from a fixed light, so that every
+// band and vein has a lit and a shaded flank, sharp at 320x200 and no finer.
+//
+// The tunnels draw the tile turning by one column and streaming by three
+// rows a picture, and what changes a pixel from one picture to the next is
+// how the tile changes over that step. The bands and veins run along it (one
+// column across to three rows down), so they stay crisp in the tunnels and
+// yet barely flicker near the hole, where many rows fall on one pixel; the
+// eddies curl them into the swirls that stream past.
 constexpr int kTileLow = 8;
 constexpr int kTileHigh = 119;
 constexpr std::uint64_t kMarbleSeed = 1997;
-constexpr double kSwingWeight = 0.35;
+constexpr double kSwingWeight = 0.5;
 constexpr double kSwingContrast = 1.5;
-constexpr double kBandWeight = 0.45;
-constexpr double kBandEdge = 2.5;  // how sharply a band turns from light to shade
-constexpr double kVeinWeight = 0.55;
-constexpr double kVeinHalf = 0.45;  // of |sin|: veins four to six pixels wide
-constexpr double kVeinTop = 0.75;   // of the vein's width
-constexpr double kContrast = 2.6;  // steepness of the S-curve that spreads the tones
-// The final blur's standard deviations, in pixels. The tunnels draw the
-// tile's rows ever closer together toward the hole, where detail down the
-// tile shimmers; across it, round the turn, it stays sharp and gives the
-// embossed tunnel and the emboss light their relief.
-constexpr double kSoftenAcross = 0.4;
-constexpr double kSoftenDown = 1.2;
+constexpr double kWarp = 4;  // pixels
+// Bands and veins: the turns of their phase across and down the tile, the
+// weight of the noise that bends it, and their weights in the marble.
+constexpr double kAcross = 3, kDown = 1;
+constexpr double kBandBend = 1.5;
+constexpr double kBandWeight = 0.7;
+constexpr double kBandEdge = 3;  // how sharply a band turns from light to shade
+constexpr double kVeinBend = 2;
+constexpr double kVeinWeight = 0.42;
+constexpr double kVeinHalf = 0.25;  // of |sin|: veins two or three pixels wide
+constexpr double kVeinTop = 0.4;    // of the vein's width
+// The emboss: light falls across the tile from its right, which the tunnels
+// turn into light from one side of the turn; the weight of its shading and
+// how softly the steepest flanks saturate.
+constexpr double kRelief = 2.3;
+constexpr double kReliefKnee = 4;
+// The tones: a curve that lifts them, so more of the tile reaches the
+// palettes' paler top, and an S-curve that deepens the hollows and lifts the
+// veins.
+constexpr double kLift = 0.75;
+constexpr double kContrast = 3;
 // The opening tunnel's window corners lie 130..135 pixels from the centre
 // (its blur reaches the rows above the window) and read picture rows 90..95,
 // the tile's first six, in every column the ring reads (5 and on).
@@ -183,11 +199,11 @@ double Marble(double x, double y) {
       y = v.y + dx * std::sin(angle) + dy * std::cos(angle);
     }
   }
-  const double wx = x + 6 * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 1);
-  const double wy = y + 6 * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 2);
-  // Broad bands of light and shade, and veins that cross them.
-  const double band_phase = turn * (2 * wx + wy) + 2.5 * TileFbm(wx, wy, period, {3, 5}, kMarbleSeed + 3);
-  const double vein_phase = turn * (2 * wx - wy) + 3 * TileFbm(wx, wy, period, {2, 4}, kMarbleSeed + 5);
+  const double wx = x + kWarp * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 1);
+  const double wy = y + kWarp * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 2);
+  const double along = turn * (kAcross * wx - kDown * wy);
+  const double band_phase = along + kBandBend * TileFbm(wx, wy, period, {3, 5}, kMarbleSeed + 3);
+  const double vein_phase = along + kVeinBend * TileFbm(wx, wy, period, {2, 4}, kMarbleSeed + 5);
   const double bands = 0.5 + 0.5 * std::tanh(kBandEdge * std::sin(band_phase)) / std::tanh(kBandEdge);
   // A vein is flat on top with steep flanks, which the emboss light catches.
   const double t = std::clamp((std::abs(std::sin(vein_phase)) / kVeinHalf - kVeinTop) / (1 - kVeinTop), 0.0, 1.0);
@@ -197,26 +213,21 @@ double Marble(double x, double y) {
 
 using TileValues = std::array<double, kTileSize * kTileSize>;
 
-// A Gaussian blur along one axis (dx, dy one step of it) that wraps round
-// the tile.
-TileValues Blur(const TileValues& tile, int dx, int dy, double sigma) {
-  constexpr int reach = 4;
+// The tile lit from its right as if its values were heights: each pixel
+// gains its slope toward the light, the steepest slopes saturating softly.
+TileValues Embossed(const TileValues& height) {
   const auto at = [&](int x, int y) {
-    return tile[static_cast<std::size_t>((y + kTileSize) % kTileSize * kTileSize + (x + kTileSize) % kTileSize)];
+    return height[static_cast<std::size_t>((y + kTileSize) % kTileSize * kTileSize + (x + kTileSize) % kTileSize)];
   };
-  TileValues blurred{};
+  TileValues lit{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      double sum = 0, total = 0;
-      for (int k = -reach; k <= reach; ++k) {
-        const double weight = std::exp(-k * k / (2 * sigma * sigma));
-        sum += weight * at(x + k * dx, y + k * dy);
-        total += weight;
-      }
-      blurred[static_cast<std::size_t>(y * kTileSize + x)] = sum / total;
+      const double slope = at(x + 1, y) - at(x - 1, y);
+      lit[static_cast<std::size_t>(y * kTileSize + x)] =
+          at(x, y) + kRelief * std::tanh(kReliefKnee * slope) / kReliefKnee;
     }
   }
-  return blurred;
+  return lit;
 }
 
 void DrawTile(assets::PlaneBytes& plane) {
@@ -230,7 +241,7 @@ void DrawTile(assets::PlaneBytes& plane) {
       marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
     }
   }
-  marble = Blur(Blur(marble, 1, 0, kSoftenAcross), 0, 1, kSoftenDown);
+  marble = Embossed(marble);
   // The darkest and the brightest half per cent clip to the range's ends,
   // and an S-curve deepens the hollows and lifts the veins.
   TileValues sorted = marble;
@@ -239,7 +250,8 @@ void DrawTile(assets::PlaneBytes& plane) {
   const double high = sorted[sorted.size() - 1 - sorted.size() / 200];
   std::array<std::uint8_t, kTileSize * kTileSize> tile{};
   for (std::size_t i = 0; i < tile.size(); ++i) {
-    const double m = 0.5 + 0.5 * std::tanh(kContrast * (std::clamp((marble[i] - low) / (high - low), 0.0, 1.0) - 0.5)) /
+    const double lifted = std::pow(std::clamp((marble[i] - low) / (high - low), 0.0, 1.0), kLift);
+    const double m = 0.5 + 0.5 * std::tanh(kContrast * (lifted - 0.5)) /
                                std::tanh(kContrast / 2);
     tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
   }
