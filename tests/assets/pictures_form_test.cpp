@@ -106,6 +106,31 @@ TEST(GlyphPlane, EveryLineSetsOnOneBaseline) {
   }
 }
 
+// The rectangles stretch letters by different amounts; their stems keep
+// one width all the same, in the lower case and in the capitals.
+TEST(GlyphPlane, StraightStemsShareOneWidthHoweverTheLetterIsStretched) {
+  std::set<int> widths;
+  for (const char c : std::string("bdhnpquNU")) {
+    SCOPED_TRACE(std::string(1, c));
+    const GlyphEntry& g = c > 0x60 ? LowerGlyphTable[c - 'a'] : UpperGlyphTable[c - 'A'];
+    const GlyphBand& band = GlyphBandTable[g.band];
+    const int y = band.top - band.drop + (c > 0x60 ? 20 : 16);  // mid x-height, mid capital
+    std::vector<int> runs;
+    for (int x = g.left, run = 0; x <= g.right; ++x) {
+      if (x < g.right && At(PlaneAStart(), x, y) != 0) {
+        ++run;
+      } else if (run > 0) {
+        runs.push_back(run);
+        run = 0;
+      }
+    }
+    ASSERT_GE(runs.size(), 2u);  // the outer stems, and the diagonal of "N" between them
+    widths.insert(runs.front());
+    widths.insert(runs.back());
+  }
+  EXPECT_EQ(widths.size(), 1u);
+}
+
 TEST(GlyphPlane, TitleLogoFillsItsBox) {
   const PlaneBytes& a = PlaneAStart();
   EXPECT_EQ(InkBox(a, {0, 148, kWidth - 1, 199}), (Box{5, 151, 313, 192}));
