@@ -26,7 +26,11 @@
 //     median over the frames once the object has slid in.
 // - Light tunnel runs: brightness of a pixel is its brightest channel over
 //   full scale; per frame, the value that the brightest 2 % reach and the one
-//   the darkest 10 % stay under.
+//   the darkest 10 % stay under. Local detail: per frame, the mean absolute
+//   difference between a pixel's brightness (0..255) and the mean of its
+//   7 x 7 neighbourhood, over the pixels whose neighbourhood holds no black
+//   pixel (the hole and its edge stay out); the median over the frames. A
+//   wall that smears into soft washes has little, one of crisp ridges much.
 // - Opening tunnel: the window's four corners (12 x 12 pixels inside each),
 //   where the ring reads the picture's first tile rows; the brightest pixel
 //   and the mean over the scene.
@@ -39,7 +43,9 @@
 //   brightness (grey levels 0..255) from one new picture to the next, the
 //   median over the pairs. Only pictures with the violet palette at rest
 //   count: from 100 ticks after the run starts (its fade from grey is over)
-//   up to its fade position, so every change is the picture's own.
+//   up to its fade position, so every change is the picture's own. The same
+//   change over the pixels 40 or more pixels from the centre is the walls'
+//   motion: how much of the wall visibly streams past.
 // - Title logo: the share of ink (255) in its box, rows 151..192, columns
 //   5..313 of the carried glyph plane.
 // - Texts: every text the show draws, set with the glyph tables on the
@@ -282,10 +288,42 @@ void MorphObject(const std::string& dir, const Scene& scene) {
               Percentile(screen_share, 0.5));
 }
 
+// Mean absolute difference between each pixel's brightness and the mean of
+// its 7 x 7 neighbourhood, over the neighbourhoods with no black pixel.
+double LocalDetail(const std::vector<int>& brightness) {
+  constexpr int kReach = 3, kSide = 2 * kReach + 1;
+  // Summed-area tables of the brightness and of the black pixels.
+  std::vector<long> sum((kWidth + 1) * (kHeight + 1)), black((kWidth + 1) * (kHeight + 1));
+  const auto at = [](int x, int y) { return static_cast<std::size_t>(y * (kWidth + 1) + x); };
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int b = brightness[static_cast<std::size_t>(y * kWidth + x)];
+      sum[at(x + 1, y + 1)] = b + sum[at(x, y + 1)] + sum[at(x + 1, y)] - sum[at(x, y)];
+      black[at(x + 1, y + 1)] = (b == 0) + black[at(x, y + 1)] + black[at(x + 1, y)] - black[at(x, y)];
+    }
+  }
+  const auto box = [&](const std::vector<long>& t, int x, int y) {
+    return t[at(x + kReach + 1, y + kReach + 1)] - t[at(x - kReach, y + kReach + 1)] -
+           t[at(x + kReach + 1, y - kReach)] + t[at(x - kReach, y - kReach)];
+  };
+  double total = 0;
+  long counted = 0;
+  for (int y = kReach; y < kHeight - kReach; ++y) {
+    for (int x = kReach; x < kWidth - kReach; ++x) {
+      if (box(black, x, y) != 0) continue;
+      const double mean = static_cast<double>(box(sum, x, y)) / (kSide * kSide);
+      total += std::abs(brightness[static_cast<std::size_t>(y * kWidth + x)] - mean);
+      ++counted;
+    }
+  }
+  return counted == 0 ? 0 : total / static_cast<double>(counted);
+}
+
 void LightTunnel(const std::string& dir, const Scene& scene, int run, std::uint16_t fade_position) {
   struct Half {
     std::vector<double> top, bottom;
   } halves[2];
+  std::vector<double> detail;
   std::vector<int> brightness(kPixels);
   for (const Retrace& r : scene.retraces) {
     const auto rgb = ReadPng(FramePath(dir, r.index));
@@ -297,6 +335,7 @@ void LightTunnel(const std::string& dir, const Scene& scene, int run, std::uint1
     Half& half = halves[r.position > fade_position ? 1 : 0];
     half.top.push_back(Percentile(brightness, 0.98) / 2.55);
     half.bottom.push_back(Percentile(brightness, 0.10) / 2.55);
+    detail.push_back(LocalDetail(brightness));
   }
   std::vector<double> top = halves[0].top, bottom = halves[0].bottom;
   top.insert(top.end(), halves[1].top.begin(), halves[1].top.end());
@@ -308,6 +347,7 @@ void LightTunnel(const std::string& dir, const Scene& scene, int run, std::uint1
               Percentile(top, 0.5), Percentile(halves[0].top, 0.5), Percentile(halves[1].top, 0.5));
   std::printf("  darkest 10 %% under %.0f %% (violet %.0f, amber %.0f)   target below 20 %%\n",
               Percentile(bottom, 0.5), Percentile(halves[0].bottom, 0.5), Percentile(halves[1].bottom, 0.5));
+  std::printf("  local detail %.2f grey levels (median of the frames)\n", Percentile(detail, 0.5));
 }
 
 void OpeningTunnelCorners(const std::string& dir, const Scene& scene) {
@@ -381,29 +421,35 @@ void OpeningTunnelRing(const std::string& dir, const Scene& scene) {
 void LightTunnelHole(const std::string& dir, const Scene& scene, std::uint16_t fade_position) {
   constexpr double kHole = 16, kReach = 40;
   constexpr std::uint64_t kFadeTicks = 100;
-  std::vector<std::pair<int, int>> near;
+  std::vector<std::pair<int, int>> near, wall;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const double d = CentreDistance(x, y);
-      if (d >= kHole && d < kReach) near.emplace_back(x, y);
+      if (d >= kHole) (d < kReach ? near : wall).emplace_back(x, y);
     }
   }
-  std::vector<double> changes;
+  const auto change = [](const std::vector<std::pair<int, int>>& pixels, const std::vector<std::uint8_t>& now,
+                         const std::vector<std::uint8_t>& before) {
+    long sum = 0;
+    for (const auto& [x, y] : pixels) sum += std::abs(Brightness(now, x, y) - Brightness(before, x, y));
+    return static_cast<double>(sum) / static_cast<double>(pixels.size());
+  };
+  std::vector<double> near_changes, wall_changes;
   std::optional<std::vector<std::uint8_t>> last;
   for (const Retrace& r : scene.retraces) {
     if (r.tick < scene.first_tick + kFadeTicks || r.position > fade_position) continue;
     auto rgb = ReadPng(FramePath(dir, r.index));
     if (!rgb) continue;
     if (last) {
-      long sum = 0;
-      for (const auto& [x, y] : near) sum += std::abs(Brightness(*rgb, x, y) - Brightness(*last, x, y));
-      changes.push_back(static_cast<double>(sum) / static_cast<double>(near.size()));
+      near_changes.push_back(change(near, *rgb, *last));
+      wall_changes.push_back(change(wall, *rgb, *last));
     }
     last = std::move(rgb);
   }
-  if (changes.empty()) return;
+  if (near_changes.empty()) return;
   std::printf("  near the hole: change between pictures %.1f grey levels (median of %zu pairs)   target at most 14.4, as 8f61c5d\n",
-              Percentile(changes, 0.5), changes.size());
+              Percentile(near_changes, 0.5), near_changes.size());
+  std::printf("  walls 40 pixels or more out: change between pictures %.1f grey levels\n", Percentile(wall_changes, 0.5));
 }
 
 // The glyph sheet as the show prepares it at start: every empty pixel takes
