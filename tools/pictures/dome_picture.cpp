@@ -27,33 +27,41 @@ constexpr double kReach = 75;
 // Polished gold reflecting a world, as the object's normals read it, r the
 // share of the way from the centre (surfaces facing the viewer) to the
 // circle (surfaces seen edge-on): a bright sky, hot at its middle, that
-// dims outward and brightens again toward a horizon ring; past it a darker ground that
-// lightens farther out before everything falls to a deep rim at the
-// silhouette. The scene mirrors the picture top to bottom, so the lights
-// sit on the mirror's line and the horizon is a ring.
+// dims outward and brightens again up to a horizon; past it a dark ground
+// that lightens farther out before everything falls to a deep rim at the
+// silhouette. The scene mirrors the picture top to bottom, so the horizon
+// is a ring, and the world's light can only differ from left to right: the
+// key light stands to one side (surfaces turned to the screen's left read
+// the map's right), so every tube has a lit flank and a flank in warm
+// shade, and the highlights slide round the tubes as the object rocks.
 //
 // The knot's tubes carry this profile across their width, about 18 pixels
-// to the whole radius, so every feature is at least a tenth of the radius
-// wide and no thin bright line runs anywhere: where the tube narrows to its
-// silhouette such a line breaks into single bright pixels. The sky only
-// brightens into the horizon, so the horizon is an edge, not a line.
+// to the whole radius, so every bright feature is at least a tenth of the
+// radius wide and no thin bright line runs anywhere: where the tube narrows
+// to its silhouette such a line breaks into single bright pixels. The sky
+// only brightens into the horizon, so the horizon is an edge, not a line.
 struct Anchor {
   double r, light;
 };
 constexpr Anchor kProfile[] = {
-    {0.0, 0.97},  {0.14, 0.91}, {0.42, 0.65}, {0.6, 0.46}, {0.72, 0.5}, {0.8, 0.72},  // the sky
-    {0.9, 0.06},  {0.94, 0.2},  {0.97, 0.16}, {1.0, 0.02},                          // the ground and the rim
+    {0.0, 1.0},  {0.1, 0.96}, {0.28, 0.76}, {0.44, 0.63}, {0.54, 0.63}, {0.63, 0.8}, {0.7, 0.9},  // the sky
+    {0.79, 0.14}, {0.9, 0.36}, {0.95, 0.26}, {1.0, 0.06},                                        // the ground and the rim
 };
-constexpr double kSkyEnd = 0.8;  // where the lights' glow ends
-constexpr double kGrain = 1.0;   // speckle, in indices
+constexpr double kSkyEnd = 0.7;   // where the lights' glow ends
+constexpr double kGrain = 1.0;    // speckle, in indices
 constexpr std::uint64_t kGrainSeed = 64;
+
+// The shaded side: left of the centre the sky and the ground dim, by up to
+// this share at the circle, from where the centre's bright disc ends.
+constexpr double kShadeFrom = -0.3;
+constexpr double kShadeDepth = 0.5;
 
 struct Light {
   double x, radius, light, glow;  // on the mirror's line: x and the radii as shares of the circle's
 };
-// The sun a little left of the centre, so its highlight sits off the line
-// of what faces the viewer, and a smaller second light to the right.
-constexpr Light kLights[] = {{-0.14, 0.12, 1.0, 0.3}, {0.46, 0.1, 0.9, 0.22}};
+// The key light right of the centre, hot and white, so its highlight sits on
+// the lit flank of what faces the viewer, and a softer fill light in the shade.
+constexpr Light kLights[] = {{0.3, 0.11, 1.0, 0.32}, {-0.52, 0.1, 0.72, 0.2}};
 
 double SmoothStep(double edge0, double edge1, double x) {
   const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -76,7 +84,7 @@ double Profile(double r) {
 // the rim's light carries on.
 double Shade(double x, double y) {
   const double r = std::min(1.0, std::hypot(x, y));
-  double value = Profile(r);
+  double value = Profile(r) * (1 - kShadeDepth * SmoothStep(kShadeFrom, -1, x));
   const double sky = 1 - SmoothStep(kSkyEnd - 0.1, kSkyEnd, r);
   for (const Light& light : kLights) {
     const double d = std::hypot(x - light.x, y);
