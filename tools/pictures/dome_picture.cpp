@@ -61,7 +61,7 @@ struct Light {
 };
 // The key light right of the centre, hot and white, so its highlight sits on
 // the lit flank of what faces the viewer, and a softer fill light in the shade.
-constexpr Light kLights[] = {{0.3, 0.11, 1.0, 0.32}, {-0.52, 0.1, 0.72, 0.2}};
+constexpr Light kLights[] = {{0.32, 0.15, 1.0, 0.36}, {-0.52, 0.1, 0.72, 0.2}};
 
 double SmoothStep(double edge0, double edge1, double x) {
   const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
