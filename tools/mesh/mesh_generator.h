@@ -41,7 +41,10 @@ struct KnotParameters {
   double target_roll = 25;
   // Vertices per row, from one edge of the tube over its top to the other.
   // A closed band of 790 triangles over 470 vertices has 150 on its edges.
-  std::vector<int> row_sizes = {75, 80, 80, 80, 80, 75};
+  // The two strips along each side, where the flanks read the horizon, join
+  // rows of one size, so their diagonals all lean alike and the horizon runs
+  // smooth; the rows of other sizes meet over the tube's top, in the smooth sky.
+  std::vector<int> row_sizes = {75, 75, 85, 85, 75, 75};
 };
 
 // Six arrays of 470: x, y, z, nx, ny, nz.
