@@ -63,6 +63,15 @@ struct Light {
 // the lit flank of what faces the viewer, and a softer fill light in the shade.
 constexpr Light kLights[] = {{0.32, 0.15, 1.0, 0.36}, {-0.52, 0.1, 0.72, 0.2}};
 
+// Tall windows of light in the sky, soft-edged, that run as bright streaks
+// along the tubes' flanks: x from, x to and the half height, as shares of the
+// circle's radius, and their light.
+struct Window {
+  double from, to, half_height, light;
+};
+constexpr Window kWindows[] = {{0.46, 0.56, 0.4, 0.88}, {-0.42, -0.35, 0.34, 0.76}};
+constexpr double kWindowEdge = 0.07;
+
 double SmoothStep(double edge0, double edge1, double x) {
   const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
   return t * t * (3 - 2 * t);
@@ -89,6 +98,11 @@ double Shade(double x, double y) {
   for (const Light& light : kLights) {
     const double d = std::hypot(x - light.x, y);
     value += (light.light - value) * (Bump(d, light.radius) + 0.25 * Bump(d, light.glow) * sky);
+  }
+  for (const Window& window : kWindows) {
+    const double across = SmoothStep(window.from - kWindowEdge, window.from, x) * (1 - SmoothStep(window.to, window.to + kWindowEdge, x));
+    const double up = 1 - SmoothStep(window.half_height - kWindowEdge, window.half_height, std::abs(y));
+    value += (window.light - value) * across * up;
   }
   return std::clamp(value, 0.0, 1.0);
 }
