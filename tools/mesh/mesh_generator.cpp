@@ -120,28 +120,35 @@ class Tube {
   Tube(const KnotParameters& p, const MiddleLine& line, double radius, double roll)
       : p_(p), line_(line), radius_(radius), roll_(roll) {}
 
-  Vector3 Point(double t, double theta) const {
+  Vector3 Point(double t, double theta) const { return Surface(t, theta, 1); }
+
+  // Normal facing the viewer, kNormalLength long, as (a, b, height) components.
+  // The light sees the strands climb less than they do: a strand at its
+  // steepest, through the middle of the knot, would otherwise turn its whole
+  // width to the map's dark ground.
+  Vector3 Normal(double t, double theta) const {
+    const double edge = Radians(p_.tube_sweep);
+    theta += roll_ * (1 - (theta / edge) * (theta / edge));
+    const auto slope = [](const Vector3& u, const Vector3& v) { return Vector3{u[0] - v[0], u[1] - v[1], u[2] - v[2]}; };
+    const double climb = p_.lit_climb;
+    Vector3 n = Cross(slope(Surface(t + kStep, theta, climb), Surface(t - kStep, theta, climb)),
+                      slope(Surface(t, theta + kStep, climb), Surface(t, theta - kStep, climb)));
+    const double scale = (n[2] < 0 ? -kNormalLength : kNormalLength) / std::hypot(n[0], n[1], n[2]);
+    return {n[0] * scale, n[1] * scale, n[2] * scale};
+  }
+
+ private:
+  // The tube with its middle line's height scaled by climb.
+  Vector3 Surface(double t, double theta, double climb) const {
     const auto [a, b] = line_.Plane(t);
     const auto [a1, b1] = line_.Plane(t + kStep);
     const auto [a0, b0] = line_.Plane(t - kStep);
     const double along = std::hypot(a1 - a0, b1 - b0);
     const double right_a = (b1 - b0) / along, right_b = -(a1 - a0) / along;
     const double out = radius_ * std::sin(theta);
-    return {(a + out * right_a) * p_.widening, b + out * right_b, line_.Height(t) + radius_ * std::cos(theta)};
+    return {(a + out * right_a) * p_.widening, b + out * right_b, climb * line_.Height(t) + radius_ * std::cos(theta)};
   }
 
-  // Normal facing the viewer, kNormalLength long, as (a, b, height) components.
-  Vector3 Normal(double t, double theta) const {
-    const double edge = Radians(p_.tube_sweep);
-    theta += roll_ * (1 - (theta / edge) * (theta / edge));
-    const auto slope = [](const Vector3& u, const Vector3& v) { return Vector3{u[0] - v[0], u[1] - v[1], u[2] - v[2]}; };
-    Vector3 n = Cross(slope(Point(t + kStep, theta), Point(t - kStep, theta)),
-                      slope(Point(t, theta + kStep), Point(t, theta - kStep)));
-    const double scale = (n[2] < 0 ? -kNormalLength : kNormalLength) / std::hypot(n[0], n[1], n[2]);
-    return {n[0] * scale, n[1] * scale, n[2] * scale};
-  }
-
- private:
   const KnotParameters& p_;
   const MiddleLine& line_;
   double radius_, roll_;

@@ -28,6 +28,7 @@ struct KnotParameters {
   double lobe_reach = 13;       // how far it swings out to the lobes and in between them
   double crossing_height = 6;   // a strand's height over the knot's plane where it crosses over
   double tube_radius = 10.5;
+  double lit_climb = 0.7;       // the share of the strands' climb that tilts their normals
   double widening = 1.2;        // a to b, the screen's pixel aspect
   double tube_sweep = 77;       // degrees of the tube either side of its top
   double back = 6;              // how far the knot's plane sits behind the model's origin
