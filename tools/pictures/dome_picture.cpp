@@ -34,6 +34,9 @@ constexpr double kReach = 75;
 // key light stands to one side (surfaces turned to the screen's left read
 // the map's right), so every tube has a lit flank and a flank in warm
 // shade, and the highlights slide round the tubes as the object rocks.
+// The rocking carries what faces the viewer round a circle of about 0.37 of
+// the radius, so the tubes' tops read near 0.6 and their edges near 0.9:
+// the horizon at 0.7 runs along every flank.
 //
 // The knot's tubes carry this profile across their width, about 18 pixels
 // to the whole radius, so every bright feature is at least a tenth of the
@@ -100,7 +103,8 @@ double Shade(double x, double y) {
     value += (light.light - value) * (Bump(d, light.radius) + 0.25 * Bump(d, light.glow) * sky);
   }
   for (const Window& window : kWindows) {
-    const double across = SmoothStep(window.from - kWindowEdge, window.from, x) * (1 - SmoothStep(window.to, window.to + kWindowEdge, x));
+    const double across =
+        SmoothStep(window.from - kWindowEdge, window.from, x) * (1 - SmoothStep(window.to, window.to + kWindowEdge, x));
     const double up = 1 - SmoothStep(window.half_height - kWindowEdge, window.half_height, std::abs(y));
     value += (window.light - value) * across * up;
   }
