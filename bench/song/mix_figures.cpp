@@ -18,6 +18,11 @@
 // its bottom, two low-passes at its top) and in all, as RMS in dB of full
 // scale over the scene, from the trace's enter lines.
 //
+// The stereo picture: each scene's width, the level of the side (left -
+// right) against the mid (left + right) in dB, lower for a narrower
+// picture; and the low end's balance, the left side's level at 40-250 Hz
+// against the right's, which a bass on one side leans its way.
+//
 // The end: the level of the show's last 50 ms and the peak of its last
 // 5 ms, where the show's exit stops the sound; a song that has faded out
 // leaves nothing there.
@@ -55,6 +60,8 @@ struct TraceLine {
 struct Version {
   std::string label;
   std::vector<double> mono;  // (left + right) / 2, in fractions of full scale
+  std::vector<double> side;  // (left - right) / 2
+  std::vector<double> left, right;
   std::vector<std::int16_t> stereo;
   std::vector<TraceLine> trace;
   std::vector<std::uint8_t> module;
@@ -103,7 +110,12 @@ Version Load(const std::string& label, const std::string& wav, const std::string
   if (bytes.size() < kWavHeader) throw std::runtime_error(wav + " is not a WAV file");
   v.stereo.resize((bytes.size() - kWavHeader) / 2);
   std::memcpy(v.stereo.data(), bytes.data() + kWavHeader, v.stereo.size() * 2);
-  for (std::size_t n = 0; n + 1 < v.stereo.size(); n += 2) v.mono.push_back((v.stereo[n] + v.stereo[n + 1]) / 2.0 / kFullScale);
+  for (std::size_t n = 0; n + 1 < v.stereo.size(); n += 2) {
+    v.left.push_back(v.stereo[n] / kFullScale);
+    v.right.push_back(v.stereo[n + 1] / kFullScale);
+    v.mono.push_back((v.left.back() + v.right.back()) / 2);
+    v.side.push_back((v.left.back() - v.right.back()) / 2);
+  }
   v.trace = ReadTrace(trace);
   v.module = song_test::ReadFileBytes(module);
   v.offset = WavOffset(v, song_test::ReadModule(v.module));
@@ -236,12 +248,12 @@ struct Biquad {
   }
 };
 
-std::vector<double> Band(const std::vector<double>& mono, double low_hz, double high_hz) {
+std::vector<double> Band(const std::vector<double>& signal, double low_hz, double high_hz) {
   Biquad stages[] = {Biquad::Make(low_hz, true), Biquad::Make(low_hz, true), Biquad::Make(high_hz, false),
                      Biquad::Make(high_hz, false)};
-  std::vector<double> out(mono.size());
-  for (std::size_t n = 0; n < mono.size(); ++n) {
-    double x = mono[n];
+  std::vector<double> out(signal.size());
+  for (std::size_t n = 0; n < signal.size(); ++n) {
+    double x = signal[n];
     for (Biquad& s : stages) x = s(x);
     out[n] = x;
   }
@@ -330,16 +342,36 @@ int main(int argc, char** argv) {
     for (const TraceLine& t : first.trace) {
       if (t.kind == "enter") enters.push_back(t);
     }
-    for (std::size_t s = 0; s < enters.size(); ++s) {
-      const long from_tick = enters[s].tick, to_tick = s + 1 < enters.size() ? enters[s + 1].tick : first.endTick;
-      std::printf("   %-24s", (enters[s].value + " " + std::to_string(from_tick)).c_str());
-      for (std::size_t k = 0; k < versions.size(); ++k) {
-        const Version& v = versions[k];
-        const long from = song_bench::FrameOfTick(from_tick) + v.offset, to = song_bench::FrameOfTick(to_tick) + v.offset;
-        std::printf(" %10.1f %6.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(airs[k], from, to), RmsDb(v.mono, from, to));
+    // Calls row(k, from, to) for each scene and version, the frames of the scene in version k.
+    auto each_scene = [&](auto row) {
+      for (std::size_t s = 0; s < enters.size(); ++s) {
+        const long from_tick = enters[s].tick, to_tick = s + 1 < enters.size() ? enters[s + 1].tick : first.endTick;
+        std::printf("   %-24s", (enters[s].value + " " + std::to_string(from_tick)).c_str());
+        for (std::size_t k = 0; k < versions.size(); ++k) {
+          const Version& v = versions[k];
+          row(k, song_bench::FrameOfTick(from_tick) + v.offset, song_bench::FrameOfTick(to_tick) + v.offset);
+        }
+        std::printf("\n");
       }
-      std::printf("\n");
+    };
+    each_scene([&](std::size_t k, long from, long to) {
+      std::printf(" %10.1f %6.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(airs[k], from, to), RmsDb(versions[k].mono, from, to));
+    });
+
+    std::printf("== The stereo picture: each scene's width (side against mid) and its low end's balance (left against\n"
+                "   right at 40-250 Hz), in dB\n   %-24s", "scene (from tick)");
+    for (const Version& v : versions) std::printf(" %10s %6s", (v.label + " width").c_str(), "low");
+    std::printf("\n");
+    std::vector<std::vector<double>> lows_left, lows_right;
+    for (const Version& v : versions) {
+      lows_left.push_back(Band(v.left, 40, 250));
+      lows_right.push_back(Band(v.right, 40, 250));
     }
+    each_scene([&](std::size_t k, long from, long to) {
+      const Version& v = versions[k];
+      std::printf(" %10.1f %+6.1f", RmsDb(v.side, from, to) - RmsDb(v.mono, from, to),
+                  RmsDb(lows_left[k], from, to) - RmsDb(lows_right[k], from, to));
+    });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mix_figures: %s\n", e.what());
     return 1;
