@@ -20,7 +20,8 @@
 //
 // The stereo picture: each scene's width, the level of the side (left -
 // right) against the mid (left + right) in dB, lower for a narrower
-// picture; and the low end's balance, the left side's level at 40-250 Hz
+// picture, in all and above 250 Hz (a low end in the middle narrows the
+// first); and the low end's balance, the left side's level at 40-250 Hz
 // against the right's, which a bass on one side leans its way.
 //
 // The end: the level of the show's last 50 ms and the peak of its last
@@ -358,18 +359,21 @@ int main(int argc, char** argv) {
       std::printf(" %10.1f %6.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(airs[k], from, to), RmsDb(versions[k].mono, from, to));
     });
 
-    std::printf("== The stereo picture: each scene's width (side against mid) and its low end's balance (left against\n"
-                "   right at 40-250 Hz), in dB\n   %-24s", "scene (from tick)");
-    for (const Version& v : versions) std::printf(" %10s %6s", (v.label + " width").c_str(), "low");
+    std::printf("== The stereo picture: each scene's width (side against mid), in all and above 250 Hz, and its low\n"
+                "   end's balance (left against right at 40-250 Hz), in dB\n   %-24s", "scene (from tick)");
+    for (const Version& v : versions) std::printf(" %10s %6s %6s", (v.label + " width").c_str(), "above", "low");
     std::printf("\n");
-    std::vector<std::vector<double>> lows_left, lows_right;
+    std::vector<std::vector<double>> lows_left, lows_right, mids_above, sides_above;
     for (const Version& v : versions) {
       lows_left.push_back(Band(v.left, 40, 250));
       lows_right.push_back(Band(v.right, 40, 250));
+      mids_above.push_back(Band(v.mono, 250, 20000));
+      sides_above.push_back(Band(v.side, 250, 20000));
     }
     each_scene([&](std::size_t k, long from, long to) {
       const Version& v = versions[k];
-      std::printf(" %10.1f %+6.1f", RmsDb(v.side, from, to) - RmsDb(v.mono, from, to),
+      std::printf(" %10.1f %6.1f %+6.1f", RmsDb(v.side, from, to) - RmsDb(v.mono, from, to),
+                  RmsDb(sides_above[k], from, to) - RmsDb(mids_above[k], from, to),
                   RmsDb(lows_left[k], from, to) - RmsDb(lows_right[k], from, to));
     });
   } catch (const std::exception& e) {
