@@ -48,6 +48,10 @@
 //   motion: how much of the wall visibly streams past.
 // - Title logo: the share of ink (255) in its box, rows 151..192, columns
 //   5..313 of the carried glyph plane.
+// - Glyph sheet: the stems' weight, the widths of the ink runs across the
+//   middle of the x-height of h i l m n u in the carried sheet; and how open
+//   the closed counters of e a g B & 9 stay once softened: the black pixels
+//   inside them that no black path joins to their rectangle's edge.
 // - Texts: every text the show draws, set with the glyph tables on the
 //   glyph sheet as the show prepares it. The white between neighbouring
 //   letters is weighed as the eye does, not by their boxes: in each row of
@@ -72,6 +76,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/assets.h"
@@ -521,6 +526,72 @@ std::vector<double> Whites(const assets::PlaneBytes& sheet, std::string_view tex
   return whites;
 }
 
+const assets::GlyphEntry& Glyph(char c) {
+  return c > 0x60 ? assets::LowerGlyphTable[static_cast<std::size_t>(c - 'a')]
+                  : assets::UpperGlyphTable[static_cast<std::size_t>(c - 'A')];
+}
+
+// The weight of the sheet as carried: the widths of the ink runs across the
+// middle of the x-height (rows 20..28 below the pen) of the letters made of
+// straight stems.
+void Stems(const assets::PlaneBytes& glyph_plane) {
+  std::vector<int> widths;
+  for (const char c : std::string_view("hilmnu")) {
+    const assets::GlyphEntry& glyph = Glyph(c);
+    const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(glyph.band)];
+    for (int row = 20; row <= 28; ++row) {
+      const int y = band.top + row - band.drop;
+      int run = 0;
+      for (int x = glyph.left; x <= glyph.right; ++x) {
+        const bool ink = x < glyph.right && glyph_plane[static_cast<std::size_t>(y * kWidth + x)] != 0;
+        if (ink) ++run;
+        if (!ink && run > 0) widths.push_back(std::exchange(run, 0));
+      }
+    }
+  }
+  std::printf("Glyph sheet: stems of h i l m n u %d columns (median), a tenth of them %d or more\n",
+              Percentile(widths, 0.5), Percentile(widths, 0.9));
+}
+
+// How open the closed counters stay once the show has softened the sheet:
+// per glyph, the pixels still black that no path of black pixels joins to
+// the edge of its rectangle.
+void Counters(const assets::PlaneBytes& sheet) {
+  std::string list;
+  int total = 0;
+  for (const char c : std::string_view("eagBXW")) {
+    const assets::GlyphEntry& glyph = Glyph(c);
+    const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(glyph.band)];
+    const int width = glyph.right - glyph.left, height = band.end - band.top;
+    const auto black = [&](int x, int y) {
+      return sheet[static_cast<std::size_t>((band.top + y) * kWidth + glyph.left + x)] == 0;
+    };
+    std::vector<bool> outside(static_cast<std::size_t>(width * height), false);
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if ((x == 0 || y == 0 || x == width - 1 || y == height - 1) && black(x, y)) stack.emplace_back(x, y);
+      }
+    }
+    while (!stack.empty()) {
+      const auto [x, y] = stack.back();
+      stack.pop_back();
+      if (x < 0 || y < 0 || x >= width || y >= height || !black(x, y)) continue;
+      if (outside[static_cast<std::size_t>(y * width + x)]) continue;
+      outside[static_cast<std::size_t>(y * width + x)] = true;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) stack.emplace_back(x + dx, y + dy);
+    }
+    int inside = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) inside += black(x, y) && !outside[static_cast<std::size_t>(y * width + x)];
+    }
+    const std::string_view shown = c == 'X' ? "&" : c == 'W' ? "9" : std::string_view(&c, 1);
+    list += (list.empty() ? "" : ", ") + std::string(shown) + " " + std::to_string(inside);
+    total += inside;
+  }
+  std::printf("  black inside the closed counters once softened: %s (%d in all)\n", list.c_str(), total);
+}
+
 void TitleLogo(const assets::PlaneBytes& glyph_plane) {
   int ink = 0, pixels = 0;
   for (int y = 151; y <= 192; ++y) {
@@ -595,6 +666,8 @@ int main(int argc, char** argv) {
     }
   }
   TitleLogo(glyph_plane);
+  Stems(glyph_plane);
+  Counters(PreparedSheet(glyph_plane));
   Texts(glyph_plane);
   return 0;
 }

@@ -49,14 +49,18 @@ constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not s
 // kStem columns wide whatever its stretch, and the strokes of round letters
 // (no straight side) a fifth wider, as type draws them to look as heavy. A
 // letter that is a lone stem ("i", "l", "!") keeps the width its rectangle
-// leaves. The lower case's strokes along are thinned a little, which keeps
-// the eyes of "e" and "a" open under the heavier stems.
-constexpr double kStem = 6;
+// leaves, which keeps its neighbours as far from it as from others. Stems
+// of five columns on letters 22 rows tall stay light and open once the show
+// softens the sheet, which adds a grey fringe to every edge and narrows every
+// counter by a pixel each side. The lower case's strokes along are thinned a
+// little, which keeps the eyes of "e", "a" and "s" open.
+constexpr double kStem = 5;
 constexpr double kRoundStroke = 1.2;
 constexpr double kThinAlong = -30;  // font units
 // The face's motif: every corner that faces up and left or down and right is
-// cut off at 45 degrees, this many pixels along each edge.
-constexpr int kCornerCut = 2;
+// cut off at 45 degrees, this many pixels along each edge, a chisel that
+// still shows through the softening.
+constexpr int kCornerCut = 3;
 constexpr int kDotRows = 12;  // parts of a glyph shorter than this are dots, left round
 
 // The title logo: one word in rows 151..192, columns 5..313.
