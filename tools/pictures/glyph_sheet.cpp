@@ -83,7 +83,7 @@ VerticalZones LogoZones(const FontLines& f) {
 }
 // Solid letters of the title face, a little lighter than it draws them,
 // set tight with even white between them.
-constexpr Lettering kLogoLettering{-45, 6, 12, 3, 0};
+constexpr Lettering kLogoLettering{-45, 0, 6, 12, 3, 0};
 
 void Stamp(const Canvas& canvas, int left, int top, assets::PlaneBytes& plane) {
   for (int y = 0; y < canvas.height; ++y) {

@@ -22,7 +22,7 @@ Letter DrawLetter(const Typeface& face, char c, const VerticalZones& zones, doub
     Letter space{Canvas(0, height), std::vector<int>(height, 0), std::vector<int>(height, -1), true};
     return space;
   }
-  const Run run = face.Layout(std::string_view(&c, 1), style.embolden);
+  const Run run = face.Layout(std::string_view(&c, 1), style.embolden, style.thicken);
   const int width = static_cast<int>(std::ceil((run.ink_right - run.ink_left) * x_scale)) + 2;
   Letter drawn{Canvas(width, height), std::vector<int>(height, width), std::vector<int>(height, -1)};
   face.Render(run, {1, x_scale, baseline_px, &zones}, drawn.canvas);

@@ -11,6 +11,7 @@ namespace pictures {
 
 struct Lettering {
   double embolden;  // font units added to every stroke's width (negative: taken off)
+  double thicken;   // font units added to every stroke's height (negative: taken off)
   double gap;       // the mean clear columns wanted between two letters
   int gap_depth;    // per row, clear columns beyond this count no more
   int gap_least;    // no row of two neighbours closer than this

@@ -59,7 +59,7 @@ std::vector<DataFile> MakePictures(const Sources& sources) {
   const Palettes palettes = ParsePalettes(ReadText(sources.palettes_path), sources.palettes_path);
   return {
       File("plane_a.bin", BuildGlyphPlane(text_face, title_face, TitleWord())),
-      File("plane_b.bin", BuildTexturePlane(title_face, GroupName())),
+      File("plane_b.bin", BuildTexturePlane(text_face, GroupName())),
       File("plane_f.bin", BuildDomePlane()),
       File("violet.pal", palettes.violet),
       File("amber.pal", palettes.amber),

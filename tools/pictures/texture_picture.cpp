@@ -16,7 +16,10 @@ constexpr int kWidth = 320;
 // The name: rows 9..50, columns 8..177, turned upside down. The ring lays
 // rows outwards and columns round the turn, so turned this way the name
 // reads clockwise with the letters standing on the inner edge, upright at
-// the top. The ring stretches the columns a lot: the letters are set narrow.
+// the top. The ring stretches the columns two to three times and blurs the
+// rows: the letters are set narrow in the text face, their strokes thinned
+// across and along and spaced wide, with a lower case taller than the face
+// draws it, so the eyes of "e" and "s" stay open in the ring.
 // The letters keep 5 rows clear above and below for a faint glow: their tops
 // then stay 5 pixels inside the ring's window, and the ring's blur has room
 // to soften them before the window's edge. Across, they fill the name's
@@ -29,7 +32,8 @@ constexpr int kNameHeight = 42;
 constexpr int kNameGlow = 5;
 constexpr double kGlowReach = 7.5;  // the glow fades to nothing this far from the ink
 constexpr double kGlowPeak = 60;
-constexpr Lettering kNameLettering{0, 2, 5, 1, 9};
+constexpr double kNameXHeight = 0.72;  // of the capitals' height
+constexpr Lettering kNameLettering{-35, -40, 5, 7, 2, 9};
 
 // The bright flare: an elliptical glow, rows 43..81 by columns 246..287.
 struct Box {
@@ -107,7 +111,13 @@ std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
 void DrawName(const Typeface& face, std::string_view name, assets::PlaneBytes& plane) {
   const FontLines lines = face.Lines();
   const int letters_height = kNameHeight - 2 * kNameGlow;
-  const VerticalZones zones{{{-lines.overshoot, 0}, {0, 0}, {lines.ascender, static_cast<double>(letters_height)}}};
+  const double x_height = std::round(letters_height * kNameXHeight);
+  const VerticalZones zones{{{-lines.overshoot, 0},
+                             {0, 0},
+                             {lines.x_height, x_height},
+                             {lines.x_height + lines.overshoot, x_height},
+                             {lines.cap_height, static_cast<double>(letters_height)},
+                             {lines.ascender, static_cast<double>(letters_height)}}};
   const Canvas canvas = SetWord(face, name, zones, kNameWidth, kNameHeight, kNameHeight - kNameGlow, kNameLettering);
   // The glow: around every inked pixel, fading with the distance.
   Canvas glow(kNameWidth, kNameHeight);
