@@ -130,6 +130,20 @@ double SideWhite(const Canvas& c, bool left_side) {
   return sum / (bottom - top + 1);
 }
 
+// Closes every slit one pixel wide between strokes (a clear pixel with ink
+// on both sides, across or down): the show's softening would turn it into a
+// grey smudge that reads as neither ink nor a gap, splitting the bowl of an
+// "a" from its stem.
+void CloseSlits(Canvas& c) {
+  const Canvas ink = c;
+  const auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.width && y < c.height && ink.at(x, y) != 0; };
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if ((inked(x - 1, y) && inked(x + 1, y)) || (inked(x, y - 1) && inked(x, y + 1))) c.at(x, y) = 255;
+    }
+  }
+}
+
 // Cuts the corners that face up and left, and down and right: an ink pixel
 // goes when fewer than kCornerCut ink pixels lie between it and the clear
 // ones to its left and above it, counted together (and likewise right and
@@ -230,6 +244,7 @@ void DrawGlyph(const Typeface& face, const FontLines& lines, int table_index, as
   const Fit fit = FitGlyph(face, text, width, left, right, round ? kStem * kRoundStroke : kStem, thicken);
   Canvas canvas =
       DrawGlyphInk(face, fit.run, zones, width, height, band.drop, fit.left, width - fit.left - fit.right);
+  CloseSlits(canvas);
   CutCorners(canvas);
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
