@@ -21,17 +21,14 @@ constexpr int kWidth = 320;
 // onto the line so that "o" sits exactly where "n" does.
 constexpr int kBaselineBelowPen = 31;  // row boundary under pen row 30
 constexpr int kCapRows = 29;
-// Strokes thickened by `thicken` font units end half of that beyond the
-// font's lines (inside them when thinned), and are set on lines moved to match.
-VerticalZones SheetZones(const FontLines& f, double thicken) {
-  const double out = thicken / 2;
-  return {{{f.descender - out, -8},
-           {-out - f.overshoot, 0},
-           {-out, 0},
-           {f.x_height + out, 22},
-           {f.x_height + out + f.overshoot, 22},
-           {f.cap_height + out, kCapRows},
-           {f.ascender + out, kCapRows + 1}}};
+VerticalZones SheetZones(const FontLines& f) {
+  return {{{f.descender, -8},
+           {-f.overshoot, 0},
+           {0, 0},
+           {f.x_height, 22},
+           {f.x_height + f.overshoot, 22},
+           {f.cap_height, kCapRows},
+           {f.ascender, kCapRows + 1}}};
 }
 
 // Letters keep the font's shapes, stretched to fill their rectangle but for
@@ -52,15 +49,14 @@ constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not s
 // leaves, which keeps its neighbours as far from it as from others. Stems
 // of five columns on letters 22 rows tall stay light and open once the show
 // softens the sheet, which adds a grey fringe to every edge and narrows every
-// counter by a pixel each side. The lower case's strokes along are thinned a
-// little, which keeps the eyes of "e", "a" and "s" open.
+// counter by a pixel each side.
 constexpr double kStem = 5;
 constexpr double kRoundStroke = 1.2;
-constexpr double kThinAlong = -30;  // font units
-// The face's motif: every corner that faces up and left or down and right is
-// cut off at 45 degrees, this many pixels along each edge, a chisel that
-// still shows through the softening.
-constexpr int kCornerCut = 3;
+// The face brings squared bowls, whose long straight edges the softening
+// keeps even where round ones would turn into steps; on top, every corner
+// that faces up and left or down and right is cut off at 45 degrees, this
+// many pixels along each edge.
+constexpr int kCornerCut = 2;
 constexpr int kDotRows = 12;  // parts of a glyph shorter than this are dots, left round
 
 // The title logo: one word in rows 151..192, columns 5..313.
@@ -205,16 +201,15 @@ struct Fit {
 // `right`: a stretch and a widening of its strokes across, solved so that its
 // ink fills the columns between the margins and its stems come out `stem`
 // wide. A lone stem keeps the plain stretch.
-Fit FitGlyph(const Typeface& face, std::string_view text, int width, int left, int right, double stem,
-             double thicken) {
-  const Run plain = face.Layout(text, 0, thicken);
+Fit FitGlyph(const Typeface& face, std::string_view text, int width, int left, int right, double stem) {
+  const Run plain = face.Layout(text);
   const Run l = face.Layout("l");
   const double font_stem = l.ink_right - l.ink_left;
   const double ink = plain.ink_right - plain.ink_left;
   if (ink - font_stem < 0.6 * font_stem) return {plain, left, right};
   const double columns = width - left - right;
   const double scale = (columns - stem) / (ink - font_stem);  // pixels per font unit
-  Fit fit{face.Layout(text, stem / scale - font_stem, thicken), left, right};
+  Fit fit{face.Layout(text, stem / scale - font_stem), left, right};
   // The widened letter fills a whole number of columns; what that leaves of
   // the rectangle is shared by the margins, the straighter side keeping the
   // larger share.
@@ -234,14 +229,13 @@ void DrawGlyph(const Typeface& face, const FontLines& lines, int table_index, as
   const int width = entry.right - entry.left;
   const int height = band.end - band.top;
   const std::string_view text = GlyphText(table_index);
-  const double thicken = table_index < 26 ? kThinAlong : 0;
-  const VerticalZones zones = SheetZones(lines, thicken);
-  const Canvas trial = DrawGlyphInk(face, face.Layout(text, 0, thicken), zones, width, height, band.drop,
+  const VerticalZones zones = SheetZones(lines);
+  const Canvas trial = DrawGlyphInk(face, face.Layout(text), zones, width, height, band.drop,
                                     kStraightSpare, width - 2 * kStraightSpare);
   const int left = SideWhite(trial, true) >= kOpenSide ? kOpenSpare : kStraightSpare;
   const int right = SideWhite(trial, false) >= kOpenSide ? kOpenSpare : kStraightSpare;
   const bool round = left == kOpenSpare && right == kOpenSpare;
-  const Fit fit = FitGlyph(face, text, width, left, right, round ? kStem * kRoundStroke : kStem, thicken);
+  const Fit fit = FitGlyph(face, text, width, left, right, round ? kStem * kRoundStroke : kStem);
   Canvas canvas =
       DrawGlyphInk(face, fit.run, zones, width, height, band.drop, fit.left, width - fit.left - fit.right);
   CloseSlits(canvas);

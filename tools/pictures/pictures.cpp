@@ -51,15 +51,18 @@ DataFile File(std::string name, const Bytes& bytes) {
 
 }  // namespace
 
-Sources DefaultSources() { return {CORVAXIL_SHEET_FONT, CORVAXIL_TITLE_FONT, CORVAXIL_PICTURE_PALETTES}; }
+Sources DefaultSources() {
+  return {CORVAXIL_TEXT_FONT, CORVAXIL_NAME_FONT, CORVAXIL_TITLE_FONT, CORVAXIL_PICTURE_PALETTES};
+}
 
 std::vector<DataFile> MakePictures(const Sources& sources) {
   const Typeface text_face(sources.text_font_path);
+  const Typeface name_face(sources.name_font_path);
   const Typeface title_face(sources.title_font_path);
   const Palettes palettes = ParsePalettes(ReadText(sources.palettes_path), sources.palettes_path);
   return {
       File("plane_a.bin", BuildGlyphPlane(text_face, title_face, TitleWord())),
-      File("plane_b.bin", BuildTexturePlane(text_face, GroupName())),
+      File("plane_b.bin", BuildTexturePlane(name_face, GroupName())),
       File("plane_f.bin", BuildDomePlane()),
       File("violet.pal", palettes.violet),
       File("amber.pal", palettes.amber),

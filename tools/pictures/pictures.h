@@ -1,5 +1,5 @@
 // Every picture and palette that the show carries in data/, made from the
-// font, the anchor rows in palettes.txt and the texts the show prints.
+// fonts, the anchor rows in palettes.txt and the texts the show prints.
 #pragma once
 
 #include <string>
@@ -11,8 +11,9 @@ namespace pictures {
 
 struct Sources {
   std::string text_font_path;   // the glyph sheet's face
-  std::string title_font_path;  // the heavier face of the logo and the group's name
-  std::string palettes_path;  // anchor rows
+  std::string name_font_path;   // the group's name's face
+  std::string title_font_path;  // the heavier face of the logo
+  std::string palettes_path;    // anchor rows
 };
 
 // The sources this build was configured with.

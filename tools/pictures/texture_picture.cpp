@@ -17,9 +17,10 @@ constexpr int kWidth = 320;
 // rows outwards and columns round the turn, so turned this way the name
 // reads clockwise with the letters standing on the inner edge, upright at
 // the top. The ring stretches the columns two to three times and blurs the
-// rows: the letters are set narrow in the text face, their strokes thinned
-// across and along and spaced wide, with a lower case taller than the face
-// draws it, so the eyes of "e" and "s" stay open in the ring.
+// rows: the letters are set narrow in a lighter weight than the logo's,
+// their strokes thinned across and along and spaced wide, with a lower case
+// taller than the face draws it, so the eyes of "e" and "s" stay open in
+// the ring.
 // The letters keep 5 rows clear above and below for a faint glow: their tops
 // then stay 5 pixels inside the ring's window, and the ring's blur has room
 // to soften them before the window's edge. Across, they fill the name's

@@ -91,10 +91,12 @@ FontLines Typeface::Lines() const {
   for (const char c : std::string_view("gjpqy")) {
     descender = std::min(descender, Layout(std::string_view(&c, 1)).ink_bottom);
   }
+  // Round letters overshoot the lines; so does the foot of a "t" in some
+  // faces whose "o" barely does.
   const Run o = Layout("o");
   const double x_height = Layout("x").ink_top;
   return {x_height, Layout("H").ink_top, Layout("d").ink_top, descender,
-          std::max(o.ink_top - x_height, -o.ink_bottom)};
+          std::max(o.ink_top - x_height, -std::min(o.ink_bottom, Layout("t").ink_bottom))};
 }
 
 void Typeface::Render(const Run& run, const Placement& placement, Canvas& canvas) const {

@@ -52,7 +52,8 @@ struct Run {
 };
 
 // The font's lines in font units, measured on its letters: the tops of x, H
-// and d, the lowest descender, and how far round letters overshoot.
+// and d, the lowest descender, and how far round letters (and the foot of t)
+// overshoot.
 struct FontLines {
   double x_height;
   double cap_height;

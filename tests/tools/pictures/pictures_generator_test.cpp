@@ -44,7 +44,7 @@ TEST(Lettering, AWordFillsItsWidthAndASpaceKeepsItsColumns) {
   const pictures::Typeface face(pictures::DefaultSources().title_font_path);
   const pictures::FontLines lines = face.Lines();
   const pictures::VerticalZones zones{{{0, 0}, {lines.ascender, 30}}};
-  constexpr pictures::Lettering style{0, 3, 8, 1, 7};
+  constexpr pictures::Lettering style{0, 0, 3, 8, 1, 7};
   for (const int width : {97, 150, 211}) {
     SCOPED_TRACE("width " + std::to_string(width));
     const std::vector<bool> inked = InkedColumns(pictures::SetWord(face, "Ab cd", zones, width, 36, 33, style));
@@ -61,7 +61,8 @@ TEST(Lettering, AWordFillsItsWidthAndASpaceKeepsItsColumns) {
 }
 
 TEST(PicturesGenerator, RefusesAMissingFont) {
-  for (std::string pictures::Sources::*font : {&pictures::Sources::text_font_path, &pictures::Sources::title_font_path}) {
+  for (std::string pictures::Sources::*font :
+       {&pictures::Sources::text_font_path, &pictures::Sources::name_font_path, &pictures::Sources::title_font_path}) {
     pictures::Sources sources = pictures::DefaultSources();
     sources.*font = "/nonexistent/font.ttf";
     EXPECT_THROW(pictures::MakePictures(sources), std::runtime_error);
