@@ -131,6 +131,19 @@ TEST(GlyphPlane, StraightStemsShareOneWidthHoweverTheLetterIsStretched) {
   EXPECT_EQ(widths.size(), 1u);
 }
 
+// The show's softening turns a clear pixel between two strokes into mid
+// grey, a smudge that splits a letter; the glyphs leave none.
+TEST(GlyphPlane, NoGlyphHasASlitOnePixelWide) {
+  const PlaneBytes& a = PlaneAStart();
+  for (int y = 1; y < 150; ++y) {
+    for (int x = 1; x < kWidth - 1; ++x) {
+      if (At(a, x, y) != 0) continue;
+      EXPECT_FALSE(At(a, x - 1, y) != 0 && At(a, x + 1, y) != 0) << "across at " << x << ", " << y;
+      EXPECT_FALSE(At(a, x, y - 1) != 0 && At(a, x, y + 1) != 0) << "down at " << x << ", " << y;
+    }
+  }
+}
+
 TEST(GlyphPlane, TitleLogoFillsItsBox) {
   const PlaneBytes& a = PlaneAStart();
   EXPECT_EQ(InkBox(a, {0, 148, kWidth - 1, 199}), (Box{5, 151, 313, 192}));
