@@ -76,11 +76,18 @@ constexpr double kBandEdge = 3;  // how sharply a band turns from light to shade
 constexpr double kVeinBend = 2;
 constexpr double kVeinWeight = 0.42;
 constexpr double kVeinHalf = 0.25;  // of |sin|: veins two or three pixels wide
-constexpr double kVeinTop = 0.4;    // of the vein's width
+constexpr double kVeinTop = 0.2;    // of the vein's width
+// Terraces: across each band the marble climbs slowly and then drops over a
+// few pixels. The embossed tunnel run shows only slopes, and these drops are
+// steep and wide enough to move its light by tens of pixels, so its zoomed
+// walls get broad lit and shaded streaks; in the plain runs they are wide,
+// soft edges rather than one-pixel steps.
+constexpr double kTerraceDrop = 0.18;  // of a band's width: about five pixels
+constexpr double kTerraceWeight = 0.7;
 // The emboss: light falls across the tile from its right, which the tunnels
 // turn into light from one side of the turn; the weight of its shading and
 // how softly the steepest flanks saturate.
-constexpr double kRelief = 2.3;
+constexpr double kRelief = 1.6;
 constexpr double kReliefKnee = 4;
 // The tones: a curve that lifts them, so more of the tile reaches the
 // palettes' paler top, and an S-curve that deepens the hollows and lifts the
@@ -219,7 +226,11 @@ double Marble(double x, double y) {
   // A vein is flat on top with steep flanks, which the emboss light catches.
   const double t = std::clamp((std::abs(std::sin(vein_phase)) / kVeinHalf - kVeinTop) / (1 - kVeinTop), 0.0, 1.0);
   const double vein = 1 - t * t * (3 - 2 * t);
-  return kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein;
+  const double turns = along / (2 * std::numbers::pi);
+  const double across_band = turns - std::floor(turns);
+  const double drop = std::clamp((across_band - (1 - kTerraceDrop)) / kTerraceDrop, 0.0, 1.0);
+  const double terrace = std::min(across_band / (1 - kTerraceDrop), 1.0) - drop * drop * (3 - 2 * drop);
+  return kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein + kTerraceWeight * terrace;
 }
 
 using TileValues = std::array<double, kTileSize * kTileSize>;
