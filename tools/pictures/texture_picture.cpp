@@ -84,10 +84,19 @@ constexpr double kVeinTop = 0.2;    // of the vein's width
 // soft edges rather than one-pixel steps.
 constexpr double kTerraceDrop = 0.18;  // of a band's width: about five pixels
 constexpr double kTerraceWeight = 0.7;
+// Threads: fine curled lines raised in the hollows only. Near the hole the
+// hollows fall in the palettes' dark foot, so there they stay calm, while the
+// embossed run, which sees slopes whatever the tone, draws them everywhere.
+constexpr double kThreads = 2;       // lines per band
+constexpr double kThreadBend = 3;
+constexpr double kThreadHalf = 0.45; // of |sin|: lines about two pixels wide
+constexpr double kThreadTone = 0.65;  // of the range: the tones they rise in,
+constexpr double kThreadFade = 0.3;   // fading in over this much below it
+constexpr double kThreadRise = 45;    // levels at the darkest
 // The emboss: light falls across the tile from its right, which the tunnels
 // turn into light from one side of the turn; the weight of its shading and
 // how softly the steepest flanks saturate.
-constexpr double kRelief = 1.6;
+constexpr double kRelief = 1.2;
 constexpr double kReliefKnee = 4;
 // The tones: a curve that lifts them, so more of the tile reaches the
 // palettes' paler top, and an S-curve that deepens the hollows and lifts the
@@ -198,7 +207,12 @@ void DrawDisc(const Box& box, assets::PlaneBytes& plane) {
 // Shortest offset from a to b on the 90-pixel torus.
 double Wrapped(double d) { return d - kTileSize * std::round(d / kTileSize); }
 
-double Marble(double x, double y) {
+struct MarbleSample {
+  double height;
+  double thread;  // 0..1, 1 on a thread's line
+};
+
+MarbleSample Marble(double x, double y) {
   constexpr double period = kTileSize;
   constexpr double turn = 2 * std::numbers::pi / period;
   // The slow swing of light and shade, taken before the eddies so that it
@@ -230,7 +244,10 @@ double Marble(double x, double y) {
   const double across_band = turns - std::floor(turns);
   const double drop = std::clamp((across_band - (1 - kTerraceDrop)) / kTerraceDrop, 0.0, 1.0);
   const double terrace = std::min(across_band / (1 - kTerraceDrop), 1.0) - drop * drop * (3 - 2 * drop);
-  return kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein + kTerraceWeight * terrace;
+  const double thread_phase = kThreads * along + kThreadBend * TileFbm(wx, wy, period, {3, 6}, kMarbleSeed + 9);
+  const double on_thread = std::clamp(1 - std::abs(std::sin(thread_phase)) / kThreadHalf, 0.0, 1.0);
+  return {kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein + kTerraceWeight * terrace,
+          on_thread * on_thread * (3 - 2 * on_thread)};
 }
 
 using TileValues = std::array<double, kTileSize * kTileSize>;
@@ -254,13 +271,17 @@ TileValues Embossed(const TileValues& height) {
 
 void DrawTile(assets::PlaneBytes& plane) {
   TileValues marble{};
+  TileValues threads{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      double sum = 0;  // the mean of 4 x 4 samples
+      MarbleSample sum{0, 0};  // the mean of 4 x 4 samples
       for (int k = 0; k < 16; ++k) {
-        sum += Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
+        const MarbleSample sample = Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
+        sum.height += sample.height;
+        sum.thread += sample.thread;
       }
-      marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
+      marble[static_cast<std::size_t>(y * kTileSize + x)] = sum.height / 16;
+      threads[static_cast<std::size_t>(y * kTileSize + x)] = sum.thread / 16;
     }
   }
   marble = Embossed(marble);
@@ -275,7 +296,9 @@ void DrawTile(assets::PlaneBytes& plane) {
     const double lifted = std::pow(std::clamp((marble[i] - low) / (high - low), 0.0, 1.0), kLift);
     const double m = 0.5 + 0.5 * std::tanh(kContrast * (lifted - 0.5)) /
                                std::tanh(kContrast / 2);
-    tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
+    const double in_hollow = std::clamp((kThreadTone - m) / kThreadFade, 0.0, 1.0);
+    const double value = kTileLow + (kTileHigh - kTileLow) * m + kThreadRise * threads[i] * in_hollow;
+    tile[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value, double{kTileLow}, double{kTileHigh})));
   }
   // The opening tunnel's window corners read the tile's first rows: the tile
   // is rolled up or down to put its darkest band there, which leaves the
