@@ -301,17 +301,22 @@ void DrawTile(assets::PlaneBytes& plane) {
     tile[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value, double{kTileLow}, double{kTileHigh})));
   }
   // The opening tunnel's window corners read the tile's first rows: the tile
-  // is rolled up or down to put its darkest band there, which leaves the
-  // tiled texture as it was, only shifted.
+  // is rolled up or down to put its darkest band there, the one whose
+  // brightest pixel is darkest (a bright one shows there as a speck), which
+  // leaves the tiled texture as it was, only shifted.
   int best_roll = 0;
-  long best_sum = -1;
+  std::pair<int, long> best{256, 0};  // brightest pixel, then the sum
   for (int roll = 0; roll < kTileSize; ++roll) {
-    long sum = 0;
+    std::pair<int, long> band{0, 0};
     for (int y = 0; y < kCornerRows; ++y) {
-      for (int x = kRingFirstColumn; x < kTileSize; ++x) sum += tile[static_cast<std::size_t>((y + roll) % kTileSize * kTileSize + x)];
+      for (int x = kRingFirstColumn; x < kTileSize; ++x) {
+        const int value = tile[static_cast<std::size_t>((y + roll) % kTileSize * kTileSize + x)];
+        band.first = std::max(band.first, value);
+        band.second += value;
+      }
     }
-    if (best_sum < 0 || sum < best_sum) {
-      best_sum = sum;
+    if (band < best) {
+      best = band;
       best_roll = roll;
     }
   }
