@@ -76,27 +76,11 @@ constexpr double kBandEdge = 3;  // how sharply a band turns from light to shade
 constexpr double kVeinBend = 2;
 constexpr double kVeinWeight = 0.42;
 constexpr double kVeinHalf = 0.25;  // of |sin|: veins two or three pixels wide
-constexpr double kVeinTop = 0.2;    // of the vein's width
-// Terraces: across each band the marble climbs slowly and then drops over a
-// few pixels. The embossed tunnel run shows only slopes, and these drops are
-// steep and wide enough to move its light by tens of pixels, so its zoomed
-// walls get broad lit and shaded streaks; in the plain runs they are wide,
-// soft edges rather than one-pixel steps.
-constexpr double kTerraceDrop = 0.18;  // of a band's width: about five pixels
-constexpr double kTerraceWeight = 0.7;
-// Threads: fine curled lines raised in the hollows only. Near the hole the
-// hollows fall in the palettes' dark foot, so there they stay calm, while the
-// embossed run, which sees slopes whatever the tone, draws them everywhere.
-constexpr double kThreads = 2;       // lines per band
-constexpr double kThreadBend = 3;
-constexpr double kThreadHalf = 0.45; // of |sin|: lines about two pixels wide
-constexpr double kThreadTone = 0.65;  // of the range: the tones they rise in,
-constexpr double kThreadFade = 0.3;   // fading in over this much below it
-constexpr double kThreadRise = 45;    // levels at the darkest
+constexpr double kVeinTop = 0.4;    // of the vein's width
 // The emboss: light falls across the tile from its right, which the tunnels
 // turn into light from one side of the turn; the weight of its shading and
 // how softly the steepest flanks saturate.
-constexpr double kRelief = 1.2;
+constexpr double kRelief = 2.3;
 constexpr double kReliefKnee = 4;
 // The tones: a curve that lifts them, so more of the tile reaches the
 // palettes' paler top, and an S-curve that deepens the hollows and lifts the
@@ -207,12 +191,7 @@ void DrawDisc(const Box& box, assets::PlaneBytes& plane) {
 // Shortest offset from a to b on the 90-pixel torus.
 double Wrapped(double d) { return d - kTileSize * std::round(d / kTileSize); }
 
-struct MarbleSample {
-  double height;
-  double thread;  // 0..1, 1 on a thread's line
-};
-
-MarbleSample Marble(double x, double y) {
+double Marble(double x, double y) {
   constexpr double period = kTileSize;
   constexpr double turn = 2 * std::numbers::pi / period;
   // The slow swing of light and shade, taken before the eddies so that it
@@ -240,14 +219,7 @@ MarbleSample Marble(double x, double y) {
   // A vein is flat on top with steep flanks, which the emboss light catches.
   const double t = std::clamp((std::abs(std::sin(vein_phase)) / kVeinHalf - kVeinTop) / (1 - kVeinTop), 0.0, 1.0);
   const double vein = 1 - t * t * (3 - 2 * t);
-  const double turns = along / (2 * std::numbers::pi);
-  const double across_band = turns - std::floor(turns);
-  const double drop = std::clamp((across_band - (1 - kTerraceDrop)) / kTerraceDrop, 0.0, 1.0);
-  const double terrace = std::min(across_band / (1 - kTerraceDrop), 1.0) - drop * drop * (3 - 2 * drop);
-  const double thread_phase = kThreads * along + kThreadBend * TileFbm(wx, wy, period, {3, 6}, kMarbleSeed + 9);
-  const double on_thread = std::clamp(1 - std::abs(std::sin(thread_phase)) / kThreadHalf, 0.0, 1.0);
-  return {kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein + kTerraceWeight * terrace,
-          on_thread * on_thread * (3 - 2 * on_thread)};
+  return kSwingWeight * swing + kBandWeight * bands + kVeinWeight * vein;
 }
 
 using TileValues = std::array<double, kTileSize * kTileSize>;
@@ -271,17 +243,13 @@ TileValues Embossed(const TileValues& height) {
 
 void DrawTile(assets::PlaneBytes& plane) {
   TileValues marble{};
-  TileValues threads{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      MarbleSample sum{0, 0};  // the mean of 4 x 4 samples
+      double sum = 0;  // the mean of 4 x 4 samples
       for (int k = 0; k < 16; ++k) {
-        const MarbleSample sample = Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
-        sum.height += sample.height;
-        sum.thread += sample.thread;
+        sum += Marble(x + (k % 4 - 1.5) / 4, y + (k / 4 - 1.5) / 4);
       }
-      marble[static_cast<std::size_t>(y * kTileSize + x)] = sum.height / 16;
-      threads[static_cast<std::size_t>(y * kTileSize + x)] = sum.thread / 16;
+      marble[static_cast<std::size_t>(y * kTileSize + x)] = sum / 16;
     }
   }
   marble = Embossed(marble);
@@ -296,27 +264,20 @@ void DrawTile(assets::PlaneBytes& plane) {
     const double lifted = std::pow(std::clamp((marble[i] - low) / (high - low), 0.0, 1.0), kLift);
     const double m = 0.5 + 0.5 * std::tanh(kContrast * (lifted - 0.5)) /
                                std::tanh(kContrast / 2);
-    const double in_hollow = std::clamp((kThreadTone - m) / kThreadFade, 0.0, 1.0);
-    const double value = kTileLow + (kTileHigh - kTileLow) * m + kThreadRise * threads[i] * in_hollow;
-    tile[i] = static_cast<std::uint8_t>(std::lround(std::clamp(value, double{kTileLow}, double{kTileHigh})));
+    tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
   }
   // The opening tunnel's window corners read the tile's first rows: the tile
-  // is rolled up or down to put its darkest band there, the one whose
-  // brightest pixel is darkest (a bright one shows there as a speck), which
-  // leaves the tiled texture as it was, only shifted.
+  // is rolled up or down to put its darkest band there, which leaves the
+  // tiled texture as it was, only shifted.
   int best_roll = 0;
-  std::pair<int, long> best{256, 0};  // brightest pixel, then the sum
+  long best_sum = -1;
   for (int roll = 0; roll < kTileSize; ++roll) {
-    std::pair<int, long> band{0, 0};
+    long sum = 0;
     for (int y = 0; y < kCornerRows; ++y) {
-      for (int x = kRingFirstColumn; x < kTileSize; ++x) {
-        const int value = tile[static_cast<std::size_t>((y + roll) % kTileSize * kTileSize + x)];
-        band.first = std::max(band.first, value);
-        band.second += value;
-      }
+      for (int x = kRingFirstColumn; x < kTileSize; ++x) sum += tile[static_cast<std::size_t>((y + roll) % kTileSize * kTileSize + x)];
     }
-    if (band < best) {
-      best = band;
+    if (best_sum < 0 || sum < best_sum) {
+      best_sum = sum;
       best_roll = roll;
     }
   }
