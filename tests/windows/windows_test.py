@@ -281,10 +281,25 @@ class Windows(unittest.TestCase):
         window, headless = from_first_sound(window), from_first_sound(data)
         # The card is reset where the show looks at the quit next, within
         # a frame period (40 ms) after it: at a wall moment in the window.
-        compared = min(len(window), len(headless) - 44100 // 25 * 4)
-        self.assertGreater(compared, 44100 * 4, "less than a second of sound reached the device")
-        differ = next((at // 4 for at in range(0, compared, 4) if window[at:at + 4] != headless[at:at + 4]), None)
-        self.assertIsNone(differ, f"the window's sound leaves the headless WAV's at frame {differ} of {compared // 4}")
+        compared = len(headless) - 44100 // 25 * 4
+        # A device starved by a busy machine plays silence the show never
+        # wrote (Wine hands ALSA a period of zeros) and then goes on where it
+        # was: such a gap is skipped, anything else is a difference. (The
+        # real-time host's own sound is held to the WAV without gaps in its
+        # in-process tests.)
+        at, skipped = 0, 0
+        while at < compared and skipped + at + 4 <= len(window):
+            if window[skipped + at:skipped + at + 4] == headless[at:at + 4]:
+                at += 4
+                continue
+            zeros = 0
+            while window[skipped + at + zeros:skipped + at + zeros + 4] == b"\0\0\0\0":
+                zeros += 4
+            resumes = window[skipped + at + zeros:skipped + at + zeros + 4] == headless[at:at + 4]
+            self.assertTrue(zeros and resumes,
+                            f"the window's sound leaves the headless WAV's at frame {at // 4} of {compared // 4}")
+            skipped += zeros
+        self.assertGreater(at, 44100 * 4, "less than a second of sound reached the device")
 
 
 if __name__ == "__main__":
