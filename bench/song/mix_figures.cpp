@@ -18,6 +18,10 @@
 // its bottom, two low-passes at its top) and in all, as RMS in dB of full
 // scale over the scene, from the trace's enter lines.
 //
+// The cuts: before each scene's or phase's start, the time the mix has spent
+// in 5 ms blocks below -40 dBFS up to it, and the level of its first 20 ms:
+// a cut the music marks drops out before it and hits on it.
+//
 // The stereo picture: each scene's width, the level of the side (left -
 // right) against the mid (left + right) in dB, lower for a narrower
 // picture, in all and above 250 Hz (a low end in the middle narrows the
@@ -50,6 +54,7 @@ constexpr long kBlock = kRate / 200;       // 5 ms
 constexpr long kShortestSilence = 2 * kBlock;  // 10 ms
 constexpr int kSilent = 32;                    // -60 dBFS
 constexpr double kTarget = 0.02;
+constexpr double kQuietDb = -40;              // a drop before a cut
 constexpr int kBassInstrument = 6;
 constexpr int kChannels = 10;
 
@@ -357,6 +362,18 @@ int main(int argc, char** argv) {
     };
     each_scene([&](std::size_t k, long from, long to) {
       std::printf(" %10.1f %6.1f %6.1f", RmsDb(bands[k], from, to), RmsDb(airs[k], from, to), RmsDb(versions[k].mono, from, to));
+    });
+
+    std::printf("== The cuts: before each scene or phase starts, how long the mix has been quiet (5 ms blocks below\n"
+                "   %.0f dBFS, in ms), and the level of its first 20 ms in dBFS (a cut that hits out of a drop)\n   %-24s",
+                kQuietDb, "scene (from tick)");
+    for (const Version& v : versions) std::printf(" %10s %6s", (v.label + " quiet").c_str(), "hit");
+    std::printf("\n");
+    each_scene([&](std::size_t k, long from, long) {
+      const std::vector<double>& mono = versions[k].mono;
+      long quiet = from;
+      while (quiet - kBlock >= 0 && RmsDb(mono, quiet - kBlock, quiet) < kQuietDb) quiet -= kBlock;
+      std::printf(" %10ld %6.1f", (from - quiet) * 1000 / kRate, RmsDb(mono, from, from + 4 * kBlock));
     });
 
     std::printf("== The stereo picture: each scene's width (side against mid), in all and above 250 Hz, and its low\n"
