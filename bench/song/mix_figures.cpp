@@ -40,7 +40,6 @@
 #include <string>
 #include <vector>
 
-#include "music/clock.h"
 #include "solo_render.h"
 #include "support/s3m_reader.h"
 
@@ -188,17 +187,9 @@ std::vector<Decay> BassDecaysOn(const Version& v, const song_test::Module& m, in
     bool bass = false;
   };
   std::vector<Start> starts;  // the channel's notes
-  int before = -1, last = -1;
   const auto solo = song_bench::Solo(v.module, channel);
-  const auto stereo = song_bench::RenderTicks(solo, v.endTick, [&](long tick) {
-    const int position = music::MusicPosition.load();
-    const bool same = position == before && position == last;
-    before = position;
-    if (same) return;
-    last = position;
-    const int entry = position >> 9, row = position & 0xFF;
-    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) return;
-    for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
+  const auto stereo = song_bench::RenderRows(solo, m, v.endTick, [&](long tick, int, const song_test::Row& row) {
+    for (const auto& e : row) {
       if (e.channel == channel && e.note >= 0 && e.instrument > 0) {
         starts.push_back({song_bench::FrameOfTick(tick - 1), e.instrument == kBassInstrument});
       }

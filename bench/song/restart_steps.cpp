@@ -89,16 +89,8 @@ struct Click {
 std::vector<Click> SoloClicks(const song_test::Module& m, int channel, long ticks) {
   const auto module = song_bench::Solo(std::vector<std::uint8_t>(assets::MusicModule().begin(), assets::MusicModule().end()), channel);
   std::vector<Click> clicks;
-  int last_position = -1, before = -1;
-  const auto stereo = song_bench::RenderTicks(module, ticks, [&](long tick) {
-    const int position = music::MusicPosition.load();
-    const bool same = position == before && position == last_position;
-    before = position;
-    if (same) return;
-    last_position = position;
-    const int entry = position >> 9, row = position & 0xFF;
-    if (row >= 64 || entry + 1 >= static_cast<int>(m.orders.size())) return;
-    for (const auto& e : m.patterns[m.orders[entry]].rows[row]) {
+  const auto stereo = song_bench::RenderRows(module, m, ticks, [&](long tick, int position, const song_test::Row& row) {
+    for (const auto& e : row) {
       if (e.channel != channel) continue;
       const bool note = e.note >= 0 && e.instrument > 0;
       if (note || e.volume >= 0) clicks.push_back({0, 0, tick, position, note});

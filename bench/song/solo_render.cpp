@@ -60,4 +60,19 @@ std::vector<std::int16_t> RenderTicks(std::span<const std::uint8_t> module, long
   return stereo;
 }
 
+std::vector<std::int16_t> RenderRows(std::span<const std::uint8_t> module, const song_test::Module& song, long ticks,
+                                     const std::function<void(long, int, const song_test::Row&)>& on_row) {
+  int before = -1, last = -1;
+  return RenderTicks(module, ticks, [&](long tick) {
+    const int position = music::MusicPosition.load();
+    const bool same = position == before && position == last;
+    before = position;
+    if (same) return;
+    last = position;
+    const int entry = position >> 9, row = position & 0xFF;
+    if (row >= 64 || entry + 1 >= static_cast<int>(song.orders.size())) return;
+    on_row(tick, position, song.patterns[song.orders[entry]].rows[row]);
+  });
+}
+
 }  // namespace song_bench

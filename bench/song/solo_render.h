@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "support/s3m_reader.h"
+
 namespace song_bench {
 
 // The module with every channel but `keep` silent: their notes become
@@ -20,6 +22,13 @@ std::vector<std::uint8_t> Solo(std::vector<std::uint8_t> bytes, int keep);
 // tick t's are AudioFramesBefore(t * divisor).
 std::vector<std::int16_t> RenderTicks(std::span<const std::uint8_t> module, long ticks,
                                       const std::function<void(long)>& after_tick = {});
+
+// As RenderTicks, calling `on_row` once for each row the player reaches
+// (`song` is the same module parsed), with the tick that published the row,
+// its position and its cells; rows past the song's end are passed over. A
+// tick publishes the row the tick before played.
+std::vector<std::int16_t> RenderRows(std::span<const std::uint8_t> module, const song_test::Module& song, long ticks,
+                                     const std::function<void(long, int, const song_test::Row&)>& on_row);
 
 // The audio frame at which timer tick `tick` runs.
 long FrameOfTick(long tick);
