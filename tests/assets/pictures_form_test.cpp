@@ -107,14 +107,15 @@ TEST(GlyphPlane, EveryLineSetsOnOneBaseline) {
 }
 
 // The rectangles stretch letters by different amounts; their stems keep
-// one width all the same, in the lower case and in the capitals.
+// one width all the same, the capitals' one column heavier than the lower
+// case's.
 TEST(GlyphPlane, StraightStemsShareOneWidthHoweverTheLetterIsStretched) {
-  std::set<int> widths;
-  for (const char c : std::string("bdhnpquNU")) {
+  std::set<int> lower, upper;
+  for (const char c : std::string("bdhnpquDKNP")) {
     SCOPED_TRACE(std::string(1, c));
     const GlyphEntry& g = c > 0x60 ? LowerGlyphTable[c - 'a'] : UpperGlyphTable[c - 'A'];
     const GlyphBand& band = GlyphBandTable[g.band];
-    const int y = band.top - band.drop + (c > 0x60 ? 20 : 16);  // mid x-height, mid capital
+    const int y = band.top - band.drop + (c > 0x60 ? 20 : 24);  // mid x-height, low in a capital
     std::vector<int> runs;
     for (int x = g.left, run = 0; x <= g.right; ++x) {
       if (x < g.right && At(PlaneAStart(), x, y) != 0) {
@@ -124,11 +125,13 @@ TEST(GlyphPlane, StraightStemsShareOneWidthHoweverTheLetterIsStretched) {
         run = 0;
       }
     }
-    ASSERT_GE(runs.size(), 2u);  // the outer stems, and the diagonal of "N" between them
-    widths.insert(runs.front());
-    widths.insert(runs.back());
+    ASSERT_GE(runs.size(), 1u);
+    std::set<int>& widths = c > 0x60 ? lower : upper;
+    widths.insert(runs.front());  // the left stem; a right one may be a bowl's
   }
-  EXPECT_EQ(widths.size(), 1u);
+  ASSERT_EQ(lower.size(), 1u);
+  ASSERT_EQ(upper.size(), 1u);
+  EXPECT_EQ(*upper.begin(), *lower.begin() + 1);
 }
 
 // The show's softening turns a clear pixel between two strokes into mid
