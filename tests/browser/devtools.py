@@ -1,44 +1,20 @@
 """A page in headless Chromium, served from 127.0.0.1, driven over the
-DevTools protocol: its console, expressions evaluated in it, keys, metrics."""
+DevTools protocol: its console, expressions evaluated in it, keys, taps,
+metrics."""
 
-import functools
-import http.server
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
-import threading
 import time
 import urllib.request
 
 import websocket
 
-
-class Server:
-    """Serves a folder on 127.0.0.1 at a free port, in a thread."""
-
-    def __init__(self, folder):
-        handler = functools.partial(_QuietHandler, directory=folder)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def url(self, query=""):
-        return f"http://127.0.0.1:{self.port}/index.html{query}"
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
-
-
-class _QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript"}
-
-    def log_message(self, *args):
-        pass
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from page_server import Server  # noqa: E402,F401  (the tests' server is the one scripts/web runs)
 
 
 class Browser:
@@ -60,6 +36,7 @@ class Browser:
         self.next_id = 0
         self.logs = []
         self.errors = []
+        self.listeners = []  # called with every other event's method and params
         self.call("Runtime.enable")
         self.call("Page.enable")
         self.call("Performance.enable")
@@ -85,6 +62,9 @@ class Browser:
             (self.logs if params["type"] == "log" else self.errors).append(line)
         elif message.get("method") == "Runtime.exceptionThrown":
             self.errors.append(message["params"]["exceptionDetails"].get("text", "exception"))
+        elif "method" in message:
+            for listener in self.listeners:
+                listener(message["method"], message.get("params", {}))
 
     def call(self, method, **params):
         self.next_id += 1
