@@ -26,15 +26,20 @@ int main(int argc, char** argv) {
   const auto parsed = host::ParseOptions(argc, argv);
   if (const auto* error = std::get_if<host::OptionError>(&parsed)) {
     page.Refuse("corvaxil: " + error->message);
+    page.End(kUsageStatus, 0, 0);
     return kUsageStatus;
   }
   const host::Options& options = std::get<host::Options>(parsed);
-  if (const auto refusal = host::StartAtRefusal(options)) {
-    page.Refuse("corvaxil: " + *refusal);
-    return kUsageStatus;
-  }
   output::Trace trace;
   if (!options.trace_path.empty()) trace.WriteTo(stdout);
+  if (const auto refusal = host::StartAtRefusal(options)) {
+    // The trace still ends with its end line: nothing ran, before the first tick.
+    page.Refuse("corvaxil: " + *refusal);
+    trace.End(0, kUsageStatus);
+    std::fflush(stdout);
+    page.End(kUsageStatus, 0, 0);
+    return kUsageStatus;
+  }
   const host::ShowWords words{&music::MusicPosition, &music::QuitFlag};
   const auto clock = options.headless ? host::BrowserHost::Clock::kFast : host::BrowserHost::Clock::kListener;
   auto board = std::make_unique<host::BrowserHost>(options, trace, words, page, clock);

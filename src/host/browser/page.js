@@ -1,7 +1,8 @@
 // The page around the show: the options from the address, the text console,
 // the canvas, the sound and the keys; window.corvaxil tells how it goes.
 // The show itself runs in corvaxil.js / corvaxil.wasm and calls in through
-// Module.page (library.js).
+// Module.page (library.js). The one-file page carries both inline, in the
+// script elements #corvaxil-program and #corvaxil-module (base64).
 'use strict';
 
 (function () {
@@ -13,36 +14,72 @@
   // Between two reports of the sound the played count is extrapolated at
   // most this far, in frames.
   const kMostExtrapolated = 2048;
+  // A sound device not running this long after the gesture that starts it
+  // never will (Firefox with no output device): the wall clock takes over.
+  const kSoundStartMs = 1000;
+  const kNoticeMs = 6000;
 
   const screen = document.getElementById('screen');
+  const textScreen = document.getElementById('text');
   const textConsole = document.getElementById('console');
+  const asking = document.getElementById('ask');
   const hint = document.getElementById('hint');
+  const inlineProgram = document.getElementById('corvaxil-program');
+  const inlineModule = document.getElementById('corvaxil-module');
 
   const state = window.corvaxil = {
-    mode: 3, retrace: -1, ended: false, status: null, refused: null, sound: 'none', paused: false,
+    mode: 3, retrace: -1, ended: false, status: null, refused: null, failure: null, notice: null,
+    asking: false, sound: 'none', paused: false,
     soundCrc: null, soundFrames: null, sent: 0, played: 0, underruns: 0, lateUnderruns: 0,
     startMs: null, endMs: null,  // the program's run
   };
 
-  // The address's options, as the command line would have them.
+  // The address's options, as the command line would have them. A switch
+  // takes no value or 1 (0 leaves it off); a NUL can't reach the program's
+  // command line, which would cut the value there.
   const args = [];
   const unknown = [];
+  const bad = [];
+  const switches = {trace: ['--trace', '-'], fast: ['--headless']};
   const params = new URLSearchParams(location.search);
+  let fast = false;
   for (const [key, value] of params) {
-    if (key === 'port') args.push('--port', value);
-    else if (key === 'esc-at-tick') args.push('--esc-at-tick', value);
-    else if (key === 'start-at') args.push('--start-at', value);
-    else if (key === 'trace' && value === '') args.push('--trace', '-');
-    else if (key === 'fast' && value === '') args.push('--headless');
-    else unknown.push(key);
+    if (value.includes('\0')) bad.push(`?${key} can't hold a NUL character`);
+    else if (key === 'port' || key === 'esc-at-tick' || key === 'start-at') args.push('--' + key, value);
+    else if (!(key in switches)) unknown.push(key);
+    else if (value !== '' && value !== '1' && value !== '0') bad.push(`?${key} takes no value, 1 or 0, not ${value}`);
+    else if (value !== '0') {
+      args.push(...switches[key]);
+      if (key === 'fast') fast = true;
+    }
   }
-  const fast = params.has('fast');
 
-  // The text console, shown while the screen is in text mode.
+  // The text console, shown while the screen is in text mode. The prompt's
+  // lines answer a tap as their digit's key would.
   let text = '';
   function print(s) {
     text += s.replace(/\r/g, '');
-    textConsole.textContent = text;
+    textConsole.replaceChildren();
+    for (const line of text.match(/[^\n]*\n?/g)) {
+      const choice = /^([0-6])\. \d+\n/.exec(line);
+      if (choice === null) {
+        textConsole.append(line);
+        continue;
+      }
+      const span = document.createElement('span');
+      span.className = 'choice';
+      span.dataset.key = choice[1];
+      span.textContent = line;
+      textConsole.append(span);
+    }
+    textScreen.scrollTop = textScreen.scrollHeight;
+  }
+
+  function setAsking(on) {
+    if (state.asking === on) return;
+    state.asking = on;
+    textScreen.classList.toggle('asking', on);
+    textScreen.scrollTop = textScreen.scrollHeight;
   }
 
   function modeSet(mode) {
@@ -52,7 +89,7 @@
       text = '';
       textConsole.textContent = '';
     }
-    textConsole.style.display = graphics ? 'none' : '';
+    textScreen.style.display = graphics ? 'none' : '';
     screen.style.display = graphics ? 'block' : 'none';
     screenContext.fillStyle = '#000';
     screenContext.fillRect(0, 0, screen.width, screen.height);
@@ -98,15 +135,29 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
+  // A line at the foot of the page for a while: what the page does instead.
+  let noticeTimer = null;
+  function notice(message) {
+    state.notice = message;
+    console.warn(message);
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(() => { noticeTimer = null; showHint(); }, kNoticeMs);
+    showHint();
+  }
+
   // The sound: an AudioWorklet, or a ScriptProcessorNode where it can't
-  // load; with no Web Audio at all the wall clock stands in for the listener.
+  // load; with no Web Audio, or a device that never starts, the wall clock
+  // stands in for the listener.
   let context = null;
   let output = null;  // the gain that fades the sound for a pause
   let worklet = null;
   let scriptQueue = null;
   const waiting = [];  // chunks made before the sound was ready
   let reportedAt = 0;
-  let firstSoundAt = null;
+  let soundDeadline = null;
+  // The wall clock's listener: frames reached, and since when it has run
+  // (null while it stands: paused, or before the first sound).
+  const wall = {played: 0, since: null};
 
   function report(r) {
     state.played = r.played;
@@ -117,15 +168,18 @@
   }
 
   function openSound() {
+    let opened;
     try {
-      context = new AudioContext({sampleRate: kRate});
+      opened = new AudioContext({sampleRate: kRate});
     } catch (e) {
-      state.sound = 'clock';
+      playWithoutSound('This browser has no Web Audio: the show plays without sound.');
       return;
     }
+    context = opened;
     output = context.createGain();
     output.connect(context.destination);
     const useScriptProcessor = () => {
+      if (context !== opened) return;
       scriptQueue = new CorvaxilSoundQueue();
       const node = context.createScriptProcessor(1024, 0, 2);
       node.onaudioprocess = (e) => {
@@ -140,13 +194,35 @@
       useScriptProcessor();
       return;
     }
-    context.audioWorklet.addModule('sound.js').then(() => {
+    context.audioWorklet.addModule(workletSource()).then(() => {
+      if (context !== opened) return;
       worklet = new AudioWorkletNode(context, 'corvaxil-sound', {numberOfInputs: 0, outputChannelCount: [2]});
       worklet.port.onmessage = (e) => report(e.data);
       worklet.connect(output);
       state.sound = 'worklet';
       flushWaiting();
     }, useScriptProcessor);
+  }
+
+  // The one-file page has no sound.js to fetch: the worklet's module comes
+  // from its own inline copy.
+  function workletSource() {
+    if (!inlineModule) return 'sound.js';
+    const source = document.getElementById('corvaxil-sound').textContent;
+    return URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+  }
+
+  // From here on the wall clock paces the show, from where the sound was.
+  function playWithoutSound(why) {
+    const dropped = context;
+    context = worklet = scriptQueue = null;
+    waiting.length = 0;
+    if (dropped) dropped.close().catch(() => {});
+    wall.played = state.played;
+    wall.since = state.sent > 0 && !state.paused ? performance.now() : null;
+    state.sound = 'clock';
+    notice(why);
+    wake();
   }
 
   function hand(stereo) {
@@ -161,9 +237,9 @@
 
   function sound(stereo) {
     if (fast) return;
-    if (firstSoundAt === null) firstSoundAt = performance.now();
     state.sent += stereo.length / 2;
-    if (context) hand(stereo);
+    if (state.sound !== 'clock') hand(stereo);
+    else if (wall.since === null && !state.paused) wall.since = performance.now();
   }
 
   // A seek: the sound not yet played goes.
@@ -174,30 +250,58 @@
     state.sent = playedFrames();
   }
 
+  // A gesture: the sound device may start now, and has a second to do it.
   function startSound() {
-    if (context && context.state === 'suspended' && !state.paused) context.resume();
+    if (!context || context.state === 'running' || state.paused || state.ended) return;
+    context.resume();
+    if (soundDeadline !== null) return;
+    soundDeadline = setTimeout(() => {
+      soundDeadline = null;
+      if (context && context.state !== 'running' && !state.paused && !state.ended) {
+        playWithoutSound('The sound did not start here: the show plays without it.');
+      }
+    }, kSoundStartMs);
   }
 
-  // A pause stops the sound device after a fade of a few milliseconds; the
-  // listener stands still, so the show waits and the picture holds.
+  // A pause stops the sound device after a fade of a few milliseconds (or
+  // the wall clock); the listener stands still, so the show waits and the
+  // picture holds.
   const kFadeSeconds = 0.005;
   function togglePause() {
-    if (!context || state.sent === 0 || state.ended) return;
+    if (state.sent === 0 || state.ended) return;
     state.paused = !state.paused;
-    if (state.paused) {
+    if (state.sound === 'clock') {
+      playedFrames();
+      wall.since = state.paused ? null : performance.now();
+    } else if (state.paused) {
       output.gain.setTargetAtTime(0, context.currentTime, kFadeSeconds);
-      setTimeout(() => { if (state.paused) context.suspend(); }, 50);
+      setTimeout(() => { if (state.paused && context) context.suspend(); }, 50);
     } else {
       context.resume().then(() => output.gain.setTargetAtTime(1, context.currentTime, kFadeSeconds));
     }
+    wake();
   }
 
   function playedFrames() {
     const now = performance.now();
-    if (!context) return firstSoundAt === null ? 0 : Math.min(state.sent, Math.floor((now - firstSoundAt) * kRate / 1000));
-    if (context.state !== 'running') return state.played;
+    if (state.sound === 'clock') {
+      if (wall.since !== null) {
+        wall.played = Math.min(state.sent, wall.played + (now - wall.since) * kRate / 1000);
+        wall.since = now;
+      }
+      return (state.played = Math.floor(wall.played));
+    }
+    if (!context || context.state !== 'running') return state.played;
     const ahead = Math.min(kMostExtrapolated, Math.floor((now - reportedAt) * kRate / 1000));
     return Math.min(state.sent, state.played + ahead);
+  }
+
+  function showHint() {
+    const waitsForSound = context && context.state === 'suspended' && state.sent > 0 && !state.paused &&
+                          !state.ended;
+    const message = noticeTimer !== null ? state.notice : waitsForSound ? 'Press a key or click to start the sound' : '';
+    hint.textContent = message;
+    hint.style.display = message ? 'block' : 'none';
   }
 
   // The show's waits: it resumes at the page's next event.
@@ -211,8 +315,7 @@
   }
 
   function wake() {
-    const waitsForSound = context && context.state === 'suspended' && state.sent > 0 && !state.paused;
-    hint.style.display = waitsForSound ? 'block' : 'none';
+    showHint();
     if (resume === null) return;
     const go = resume;
     resume = null;
@@ -231,6 +334,19 @@
   const seekKeys = [];
   const kKeptKeys = 16;
 
+  // A keystroke as the prompt reads it; only the prompt reads them, and a
+  // few are kept for it.
+  function keystroke(key) {
+    startSound();
+    if (keys.length < kKeptKeys) keys.push(key.length === 1 ? key.charCodeAt(0) & 0xFF : (kNamedCodes[key] || 0));
+    wake();
+  }
+
+  function takeKey() {
+    setAsking(keys.length === 0);
+    return keys.length > 0 ? keys.shift() : -1;
+  }
+
   addEventListener('keydown', (e) => {
     startSound();
     if (e.repeat || kModifiers.has(e.key)) return;
@@ -242,18 +358,21 @@
     }
     // The show can only see Esc while it runs.
     if (e.key === 'Escape' && state.paused) togglePause();
-    // Only the prompt reads keystrokes; a few are kept for it.
-    if (keys.length < kKeptKeys) keys.push(e.key.length === 1 ? e.key.charCodeAt(0) & 0xFF : (kNamedCodes[e.key] || 0));
     if (e.key === 'Escape') scanCodes.push(kEscMake);
-    wake();
+    keystroke(e.key);
   });
   addEventListener('keyup', (e) => {
     if (e.key !== 'Escape') return;
     scanCodes.push(kEscBreak);
     wake();
   });
+  const onChoice = (e) => e.target.closest && e.target.closest('.choice');
+  textConsole.addEventListener('click', (e) => {
+    const choice = onChoice(e);
+    if (choice && state.asking) keystroke(choice.dataset.key);
+  });
   addEventListener('click', startSound);
-  addEventListener('dblclick', toggleFullScreen);
+  addEventListener('dblclick', (e) => { if (!onChoice(e)) toggleFullScreen(); });
   addEventListener('resize', layOut);
 
   // The program's complaints name its options; the page names them as the
@@ -265,47 +384,102 @@
     print(message + '\n');
   }
 
+  // The page could not run the show at all: it says why, in words.
+  function fail(message) {
+    if (state.failure !== null || state.ended) return;
+    state.failure = message;
+    console.error(message);
+    textScreen.style.display = '';
+    screen.style.display = 'none';
+    print('\n' + message + '\n');
+  }
+
   function end(status, soundCrc, soundFrames) {
-    if (worklet) worklet.port.postMessage('end');
-    if (scriptQueue) scriptQueue.ended = true;
+    if (state.ended) return;
     // The listener has had all the sound; let the device's own buffer play out.
-    if (context) setTimeout(() => context.suspend(), 500);
+    const playing = context;
+    if (playing) setTimeout(() => playing.suspend(), 500);
     state.soundCrc = soundCrc >>> 0;
     state.soundFrames = soundFrames;
     state.status = status;
     state.endMs = performance.now();
     state.ended = true;
+    setAsking(false);
+    showHint();
+  }
+
+  function decodeBase64(base64) {
+    const bytes = atob(base64);
+    const out = new Uint8Array(bytes.length);
+    for (let i = 0; i < bytes.length; ++i) out[i] = bytes.charCodeAt(i);
+    return out;
+  }
+
+  // The module, compiled while it loads where the server names its type.
+  function loadModule() {
+    if (inlineModule) return Promise.resolve(decodeBase64(inlineModule.textContent.trim()));
+    return fetch('corvaxil.wasm', {credentials: 'same-origin'}).then((response) => {
+      if (!response.ok) throw new Error(`corvaxil.wasm: ${response.status} ${response.statusText}`);
+      return response;
+    });
+  }
+
+  function instantiateWasm(imports, done) {
+    loadModule().then((got) => {
+      if (got instanceof Uint8Array) return WebAssembly.instantiate(got, imports);
+      const streams = WebAssembly.instantiateStreaming && got.headers.get('Content-Type') === 'application/wasm';
+      return streams ? WebAssembly.instantiateStreaming(got, imports)
+                     : got.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
+    }).then((compiled) => done(compiled.instance, compiled.module), (e) => fail(loadFailure(e)));
+    return {};
+  }
+
+  function loadFailure(e) {
+    if (location.protocol === 'file:') {
+      return 'This browser does not load the show from a file. Serve the folder (scripts/web, or any ' +
+             'web server) and open it from there, or open corvaxil.html, the one-file page beside the folder.';
+    }
+    return 'The show could not be loaded: ' + (e && e.message ? e.message : e) + '.';
   }
 
   window.Module = {
     arguments: args,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
-    onAbort: (what) => refuse('corvaxil: the show stopped: ' + what),
+    instantiateWasm,
+    onAbort: (what) => fail('The show stopped: ' + what + '.'),
     onRuntimeInitialized: () => { state.startMs = performance.now(); },
     page: {
-      wait, playedFrames, sound, print, modeSet, refuse, end,
+      wait, playedFrames, sound, print, modeSet, refuse, end, takeKey,
       picture: showPicture,
-      takeKey: () => (keys.length > 0 ? keys.shift() : -1),
       takeScanCode: () => (scanCodes.length > 0 ? scanCodes.shift() : -1),
       takeSeekKey: () => (seekKeys.length > 0 ? seekKeys.shift() : -1),
       dropSound,
     },
   };
+  addEventListener('error', (e) => fail('The show stopped: ' + e.message + '.'));
 
   layOut();
-  if (unknown.length > 0) {
-    refuse('corvaxil: the page takes ?port=D, ?trace, ?esc-at-tick=N, ?start-at=T and ?fast, not ?' +
-           unknown.join(', ?'));
+  if (unknown.length > 0) bad.push('the page takes ?port=D, ?trace, ?esc-at-tick=N, ?start-at=T and ?fast, not ?' +
+                                   unknown.join(', ?'));
+  if (bad.length > 0) {
+    refuse('corvaxil: ' + bad.join('; '));
+    end(2, 0, 0);
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser has no WebAssembly, which the show needs.');
     return;
   }
   if (!fast) {
     openSound();
-    // The sound's reports wake the show; this is for the wall clock with no
-    // sound, and for a sound not yet started.
+    // The sound's reports wake the show; this is for the wall clock, and
+    // for a sound not yet started.
     setInterval(wake, 50);
   }
   const program = document.createElement('script');
-  program.src = 'corvaxil.js';
+  if (inlineProgram) program.textContent = inlineProgram.textContent;
+  else program.src = 'corvaxil.js';
+  program.onerror = () => fail(loadFailure(new Error('corvaxil.js did not load')));
   document.body.appendChild(program);
 })();

@@ -9,12 +9,21 @@ class CorvaxilSoundQueue {
     this.chunks = [];
     this.offset = 0;        // samples of chunks[0] already played
     this.played = 0;        // frames played
-    this.underruns = 0;     // quanta that ran out of sound after the start
-    this.lateUnderruns = 0; // those after the first second
-    this.ended = false;     // the show has handed over its last sound
+    // Quanta that ran out of sound after the start, and those after the
+    // first second: counted when sound comes after them, since running out
+    // after the show's last sound is no fault.
+    this.underruns = 0;
+    this.lateUnderruns = 0;
+    this.dry = 0;
+    this.lateDry = 0;
   }
 
-  push(stereo) { this.chunks.push(stereo); }
+  push(stereo) {
+    this.chunks.push(stereo);
+    this.underruns += this.dry;
+    this.lateUnderruns += this.lateDry;
+    this.dry = this.lateDry = 0;
+  }
 
   drop() {
     this.chunks = [];
@@ -41,9 +50,9 @@ class CorvaxilSoundQueue {
     if (i === left.length) return;
     left.fill(0, i);
     right.fill(0, i);
-    if (this.played === 0 || this.ended) return;
-    ++this.underruns;
-    if (this.played >= 44100) ++this.lateUnderruns;
+    if (this.played === 0) return;
+    ++this.dry;
+    if (this.played >= 44100) ++this.lateDry;
   }
 
   report() { return {played: this.played, underruns: this.underruns, lateUnderruns: this.lateUnderruns}; }
@@ -57,8 +66,7 @@ if (typeof registerProcessor === 'function') {
       this.queue = new CorvaxilSoundQueue();
       this.quanta = 0;
       this.port.onmessage = (e) => {
-        if (e.data === 'end') this.queue.ended = true;
-        else if (e.data === 'drop') this.queue.drop();
+        if (e.data === 'drop') this.queue.drop();
         else this.queue.push(e.data);
       };
     }
