@@ -7,11 +7,14 @@ corvaxil, whose headless runs are the references. Each test serves the page
 from its own 127.0.0.1 server and drives its own Chromium."""
 
 import base64
+import gzip
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
+import urllib.request
 import zlib
 
 from PIL import Image
@@ -69,13 +72,24 @@ class Page(unittest.TestCase):
     def console_text(self):
         return self.browser.evaluate("document.getElementById('console').textContent")
 
-    def run_fast(self, query, *extra):
+    def fresh_browser(self, script=None):
+        """A browser of its own for a case, with a script run before each page's own."""
+        self.browser.close()
+        self.browser = devtools.Browser()
+        if script:
+            self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=script)
+        return self.browser
+
+    def run_fast(self, query, *extra, url=None):
         lines, sound_crc, sound_frames = headless(self.folder.name, *extra)
-        self.browser.open(self.server.url(query))
-        self.browser.wait_for("window.corvaxil && (window.corvaxil.ended || window.corvaxil.refused)", 120, 0.2)
+        self.browser.open(url or self.server.url(query))
+        self.check_fast_run(lines, sound_crc, sound_frames)
+
+    def check_fast_run(self, lines, sound_crc, sound_frames):
+        self.browser.wait_for("window.corvaxil && (window.corvaxil.ended || window.corvaxil.failure)", 120, 0.2)
         self.browser.pump(0.3)  # the last console lines
         page = self.browser.evaluate("window.corvaxil")
-        self.assertIsNone(page["refused"])
+        self.assertEqual((page["refused"], page["failure"]), (None, None))
         self.assertEqual(page["status"], 0)
         self.assertEqual(self.browser.logs, lines)
         self.assertEqual((page["soundCrc"], page["soundFrames"]), (sound_crc, sound_frames))
@@ -93,14 +107,90 @@ class Page(unittest.TestCase):
         self.run_fast("?fast&port=1&trace&start-at=RunMorphObject", "--start-at", "RunMorphObject")
         self.assertEqual(self.browser.logs[0].split("\t")[1:], ["enter", "RunMorphObject"])
 
+    def test_the_one_file_page_from_disk_is_the_headless_show(self):
+        one_file = os.path.join(os.path.dirname(PAGE), "corvaxil.html")
+        self.run_fast(None, url=f"file://{one_file}?fast=1&port=1&trace=1")
+
+    def test_a_tap_on_a_prompt_line_answers_as_its_key_does(self):
+        b = self.browser
+        lines, sound_crc, sound_frames = headless(self.folder.name)
+        b.emulate_phone()
+        b.open(self.server.url("?fast&trace"))
+        b.wait_for("window.corvaxil && window.corvaxil.asking", 30)
+        for _ in range(4):  # refused keys: the prompt again, further down than the phone's screen
+            b.key("x", "KeyX", ord("X"))
+            b.pump(0.1)
+        b.tap("#console")  # not a line of the menu
+        b.pump(0.3)
+        self.assertEqual(self.console_text().count(PROMPT), 5)
+        in_view = """(() => {
+          const shown = (e) => { const r = e.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; };
+          const choices = document.querySelectorAll('.choice');
+          return [shown(choices[choices.length - 1]), shown(document.getElementById('ask'))];
+        })()"""
+        self.assertEqual(b.evaluate(in_view), [True, True])
+        self.assertIn("tap a line", b.evaluate("document.getElementById('ask').innerText"))
+        b.tap(".choice[data-key='1']")
+        self.check_fast_run(lines, sound_crc, sound_frames)
+        self.assertFalse(b.evaluate("window.corvaxil.asking"))
+
     def test_a_bad_address_is_refused_in_one_line(self):
         for query, says in (("?port=9", "?port takes a digit"), ("?esc-at-tick=soon", "?esc-at-tick needs"),
-                            ("?port=1&frames", "not ?frames")):
+                            ("?port=1&frames", "not ?frames"), ("?port=1%00", "?port can't hold a NUL"),
+                            ("?trace=yes", "?trace takes no value, 1 or 0, not yes"),
+                            ("?fast&port=1&start-at=200&trace", "?start-at 3:20.0 is past the show's end")):
+            self.browser.logs.clear()
             self.browser.open(self.server.url(query))
             refused = self.browser.wait_for("window.corvaxil && window.corvaxil.refused", 30)
             self.assertIn(says, refused)
             self.assertEqual(self.console_text(), refused + "\n")
             self.assertIn(refused, self.browser.errors)
+            self.assertEqual(self.browser.wait_for("window.corvaxil.status", 5), 2)
+        self.browser.pump(0.3)
+        self.assertEqual(self.browser.logs, ["0\tend\t2"])  # the last one's trace
+
+    def test_every_load_failure_says_so_in_words(self):
+        broken = os.path.join(self.folder.name, "page")
+        cases = (
+            ("opened from disk", None, f"file://{PAGE}/index.html", "does not load the show from a file"),
+            ("no module", "corvaxil.wasm", "", "could not be loaded: corvaxil.wasm: 404"),
+            ("no program", "corvaxil.js", "", "could not be loaded: corvaxil.js did not load"),
+            ("no WebAssembly", None, "", "no WebAssembly"),
+            ("a crash", None, "?port=1", "The show stopped: "),
+        )
+        scripts = {"no WebAssembly": "delete window.WebAssembly;",
+                   "a crash": "CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error('no'); };"}
+        for name, missing, where, says in cases:
+            with self.subTest(name):
+                shutil.rmtree(broken, ignore_errors=True)
+                shutil.copytree(PAGE, broken)
+                if missing:
+                    for f in (missing, missing + ".gz"):
+                        os.remove(os.path.join(broken, f))
+                server = devtools.Server(broken)
+                try:
+                    b = self.fresh_browser(scripts.get(name))
+                    b.open(where if where.startswith("file:") else server.url(where))
+                    failure = b.wait_for("window.corvaxil && window.corvaxil.failure", 30)
+                    self.assertIn(says, failure)
+                    self.assertIn(failure, self.console_text())
+                    self.assertEqual(b.evaluate("getComputedStyle(document.getElementById('text')).display"), "block")
+                finally:
+                    server.close()
+
+    def test_the_server_sends_each_file_compressed_with_its_type(self):
+        for name, kind in (("index.html", "text/html; charset=utf-8"), ("page.js", "text/javascript; charset=utf-8"),
+                           ("corvaxil.wasm", "application/wasm")):
+            with open(os.path.join(PAGE, name), "rb") as f:
+                plain = f.read()
+            for accepts, encoding in (("gzip, deflate", "gzip"), ("identity", None)):
+                request = urllib.request.Request(f"http://127.0.0.1:{self.server.port}/{name}",
+                                                 headers={"Accept-Encoding": accepts})
+                with urllib.request.urlopen(request) as response:
+                    body = response.read()
+                    self.assertEqual((response.headers["Content-Type"], response.headers["Content-Encoding"]),
+                                     (kind, encoding))
+                self.assertEqual(gzip.decompress(body) if encoding else body, plain)
 
     def test_real_time_sound_where_no_worklet_loads_from_a_script_processor(self):
         b = self.browser

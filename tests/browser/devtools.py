@@ -122,6 +122,21 @@ class Browser:
         if up:
             self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=key_code)
 
+    def emulate_phone(self, width=390, height=600):
+        """A phone's screen and touch, and no keyboard in sight."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3, mobile=True)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def tap(self, selector):
+        """Taps the middle of the last element the selector finds, as a finger would."""
+        x, y = self.evaluate(f"""(() => {{
+          const all = document.querySelectorAll({selector!r});
+          const box = all[all.length - 1].getBoundingClientRect();
+          return [box.left + box.width / 2, box.top + box.height / 2];
+        }})()""")
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
     def metrics(self):
         return {m["name"]: m["value"] for m in self.call("Performance.getMetrics")["metrics"]}
 
