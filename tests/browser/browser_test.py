@@ -205,6 +205,59 @@ class Page(unittest.TestCase):
         self.assertLess(abs((last[1] - first[1]) / 44100 - (last[0] - first[0])), 0.1)
         self.assertEqual(b.evaluate("window.corvaxil.lateUnderruns"), 0)
 
+    def test_real_time_without_sound_the_wall_clock_paces_and_pauses(self):
+        never_starts = """window.AudioContext = class extends AudioContext {
+          constructor(options) { super(options); super.suspend(); }
+          resume() { return new Promise(() => {}); }
+        };"""
+        for name, script in (("no Web Audio", "delete window.AudioContext;"), ("a device that never starts", never_starts)):
+            with self.subTest(name):
+                b = self.fresh_browser(script)
+                b.open(self.server.url("?port=1"))
+                b.wait_for("window.corvaxil && window.corvaxil.sent > 0", 10)
+                if name != "no Web Audio":
+                    b.pump(0.5)
+                    self.assertEqual(b.evaluate("[window.corvaxil.sound, document.getElementById('hint').innerText]"),
+                                     ["worklet", "Press a key or click to start the sound"])
+                    b.key("a", "KeyA", ord("A"))  # the gesture that should start it
+                b.wait_for("window.corvaxil.sound === 'clock' && window.corvaxil.retrace >= 0", 3)
+                self.assertIn("without", b.evaluate("document.getElementById('hint').innerText"))
+
+                def sample():
+                    return b.evaluate("[performance.now() / 1000, window.corvaxil.retrace, window.corvaxil.played]")
+                first = sample()
+                b.pump(3)
+                last = sample()
+                wall = last[0] - first[0]
+                self.assertLess(abs((last[1] - first[1]) * RETRACE_SECONDS - wall), 0.3)
+                self.assertLess(abs((last[2] - first[2]) / 44100 - wall), 0.3)
+
+                standing = "[window.corvaxil.paused, window.corvaxil.retrace, window.corvaxil.played]"
+                b.key(" ", "Space", 32)
+                b.pump(0.2)
+                held = b.evaluate(standing)
+                b.pump(1)
+                self.assertEqual(b.evaluate(standing), held)
+                self.assertTrue(held[0])
+                b.key(" ", "Space", 32)
+                b.pump(1)
+                self.assertGreater(b.evaluate(standing)[2], held[2] + 30000)
+                self.assertEqual(b.evaluate("[window.corvaxil.refused, window.corvaxil.failure]"), [None, None])
+
+    def test_real_time_to_the_end_with_no_underrun(self):
+        b = self.browser
+        lines, sound_crc, sound_frames = headless(self.folder.name, "--start-at", "2:19")
+        b.open(self.server.url("?port=1&start-at=2:19&trace"))
+        b.wait_for("window.corvaxil && window.corvaxil.ended", 15)
+        b.pump(1)  # the device's buffer plays out and the context is put to sleep
+        page = b.evaluate("window.corvaxil")
+        self.assertEqual((page["status"], page["soundCrc"], page["soundFrames"]), (0, sound_crc, sound_frames))
+        self.assertGreater(page["played"], 3 * 44100)
+        self.assertEqual((page["underruns"], page["lateUnderruns"]), (0, 0))
+        self.assertEqual(b.logs, lines)
+        self.assertEqual(b.evaluate("getComputedStyle(document.getElementById('hint')).display"), "none")
+        self.assertEqual(self.console_text(), END_TEXT)
+
     def test_seek_keys_move_the_show_on_and_back(self):
         b = self.browser
         b.open(self.server.url("?port=1"))
