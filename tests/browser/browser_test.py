@@ -20,6 +20,7 @@ import zlib
 from PIL import Image
 
 import devtools
+import firefox
 
 PAGE = PROGRAM = None
 RETRACE_SECONDS = 800 * 449 / 25175000
@@ -62,20 +63,29 @@ class Page(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.TemporaryDirectory(prefix="corvaxil-browser-")
         self.server = devtools.Server(PAGE)
-        self.browser = devtools.Browser()
+        self._browser = None
 
     def tearDown(self):
-        self.browser.close()
+        if self._browser:
+            self._browser.close()
         self.server.close()
         self.folder.cleanup()
+
+    @property
+    def browser(self):
+        """Chromium, started for the tests that use it."""
+        if self._browser is None:
+            self._browser = devtools.Browser()
+        return self._browser
 
     def console_text(self):
         return self.browser.evaluate("document.getElementById('console').textContent")
 
     def fresh_browser(self, script=None):
         """A browser of its own for a case, with a script run before each page's own."""
-        self.browser.close()
-        self.browser = devtools.Browser()
+        if self._browser:
+            self._browser.close()
+        self._browser = devtools.Browser()
         if script:
             self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=script)
         return self.browser
@@ -257,6 +267,32 @@ class Page(unittest.TestCase):
         self.assertEqual(b.logs, lines)
         self.assertEqual(b.evaluate("getComputedStyle(document.getElementById('hint')).display"), "none")
         self.assertEqual(self.console_text(), END_TEXT)
+
+    def in_firefox(self, query, *extra, one_file=False):
+        """The page in headless firefox-esr against the headless program's run."""
+        reference = headless(self.folder.name, *extra)
+        with firefox.Run(PAGE, query, os.path.join(os.path.dirname(PAGE), "corvaxil.html") if one_file else None) as run:
+            report = run.report(120)
+            if report is None:
+                self.skipTest(run.skip_reason)
+        lines, sound_crc, sound_frames = reference
+        page = report["page"]
+        self.assertEqual((page["refused"], page["failure"], page["status"]), (None, None, 0))
+        self.assertEqual(report["logs"], lines)
+        self.assertEqual((page["soundCrc"], page["soundFrames"]), (sound_crc, sound_frames))
+        return page
+
+    def test_firefox_fast_whole_show_is_the_headless_show(self):
+        for one_file in (False, True):
+            with self.subTest("the one file from disk" if one_file else "served"):
+                self.in_firefox("?fast&port=1&trace", one_file=one_file)
+
+    def test_real_time_firefox_to_the_end(self):
+        page = self.in_firefox("?port=1&start-at=2:19&trace", "--start-at", "2:19")
+        # With no sound device (headless Firefox here) the wall clock plays, and the page says so.
+        if page["sound"] == "clock":
+            self.assertIn("without", page["notice"])
+        self.assertEqual(page["lateUnderruns"], 0)
 
     def test_seek_keys_move_the_show_on_and_back(self):
         b = self.browser

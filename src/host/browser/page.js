@@ -176,6 +176,8 @@
       return;
     }
     context = opened;
+    // Where the browser says sound may start without a gesture, it should start at once.
+    if (navigator.getAutoplayPolicy && navigator.getAutoplayPolicy('audiocontext') === 'allowed') expectSound();
     output = context.createGain();
     output.connect(context.destination);
     const useScriptProcessor = () => {
@@ -254,6 +256,10 @@
   function startSound() {
     if (!context || context.state === 'running' || state.paused || state.ended) return;
     context.resume();
+    expectSound();
+  }
+
+  function expectSound() {
     if (soundDeadline !== null) return;
     soundDeadline = setTimeout(() => {
       soundDeadline = null;
