@@ -309,6 +309,17 @@ class Page(unittest.TestCase):
         self.assertGreater(page["retrace"], 40)
         self.assertEqual(self.console_text().count(PROMPT), 1)
 
+        # Paused, a seek shows the new place and the show stays paused.
+        b.key(" ", "Space", 32)
+        b.pump(0.3)
+        held = b.evaluate("[window.corvaxil.retrace, window.corvaxil.played]")
+        b.key("ArrowRight", "ArrowRight", 39)
+        b.wait_for(f"window.corvaxil.retrace >= {held[0] + 690}", 5)
+        b.pump(0.5)
+        self.assertEqual(b.evaluate("[window.corvaxil.paused, window.corvaxil.played]"), [True, held[1]])
+        b.key(" ", "Space", 32)
+        b.wait_for(f"window.corvaxil.played > {held[1] + 20000}", 5)
+
     def test_real_time_keys_pace_sound_and_pictures(self):
         b = self.browser
         frames = os.path.join(self.folder.name, "frames")

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -59,11 +60,12 @@ class ScriptedPage : public host::Page {
   std::map<int, std::vector<std::uint8_t>> scan_codes_at_wait;
   std::function<void()> on_wait;  // checks, at every wait
   std::deque<host::SeekKey> seek_keys;
+  bool paused = false;  // the listener stands still
 
   void Wait() override {
     now_ms_ += wait_ms(waits_);
     ++waits_;
-    played_ = std::min(handed_, played_ + static_cast<std::uint64_t>(wait_ms(waits_ - 1) * 44.1));
+    if (!paused) played_ = std::min(handed_, played_ + static_cast<std::uint64_t>(wait_ms(waits_ - 1) * 44.1));
     for (const auto k : keys_at_wait[waits_]) keys_.push_back(k);
     for (const auto c : scan_codes_at_wait[waits_]) scan_codes_.push_back(c);
     if (on_wait) on_wait();
@@ -230,6 +232,27 @@ TEST(BrowserHost, AfterSeeksOnAndBackTheShowGoesOnAsTheUnbrokenShowDoes) {
   }
   EXPECT_EQ(pieces, 4u);
   for (const auto& [retrace, rgb] : page.sampled_rgb) EXPECT_EQ(rgb, headless.rgb.at(retrace)) << retrace;
+}
+
+TEST(BrowserHost, ASeekWhilePausedShowsTheNewPlaceAndStaysPaused) {
+  ScriptedPage page;
+  std::optional<ScriptedPage::Shown> at_pause;  // the picture shown and the listener's count
+  page.on_wait = [&] {
+    if (page.waits() == 300) {
+      page.paused = true;
+      at_pause = {page.pictures.back().retrace, page.played()};
+      page.seek_keys.push_back(host::SeekKey::kOn);
+    }
+    if (page.waits() == 400) page.paused = false;
+  };
+  const Browser run = RunInPage(EndingAt(1500), page, host::BrowserHost::Clock::kListener);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_TRUE(at_pause);
+  // 10 s on is about 700 retraces; shown with the listener where it paused.
+  const auto shown_paused = std::find_if(page.pictures.begin(), page.pictures.end(), [&](const auto& p) {
+    return p.retrace >= at_pause->retrace + 690 && p.played == at_pause->played;
+  });
+  EXPECT_NE(shown_paused, page.pictures.end());
 }
 
 TEST(BrowserHost, TheFastRunIsTheHeadlessShowAndHandsNoSoundOver) {

@@ -17,17 +17,25 @@ BrowserHost::BrowserHost(const Options& options, output::Trace& trace, ShowWords
       slice_start_ms_(page.NowMs()) {}
 
 std::uint64_t BrowserHost::Pace(std::uint64_t next_event) {
-  if (clock_ == Clock::kListener) TakeSeekKeys();
-  if (clock_ == Clock::kFast || before_start()) {
-    GiveTurn();
-    return next_event;
-  }
-  if (!show_base_) show_base_ = timeline_.audio_frames();  // the sound goes on from here
   for (;;) {
+    // Seek keys count while the listener stands still too (paused).
+    if (clock_ == Clock::kListener) TakeSeekKeys();
+    if (clock_ == Clock::kFast || before_start()) {
+      GiveTurn();
+      return next_event;
+    }
+    if (!show_base_) {
+      show_base_ = timeline_.audio_frames();  // the sound goes on from here
+      show_new_place_ = true;
+    }
     const std::uint64_t reached = *show_base_ + Played();
     PresentUpTo(pc::AudioFrameTime(reached));
     const std::uint64_t limit = pc::AudioFrameTime(reached + kLeadFrames);
     if (limit > machine_.timer_time() && held_count_ < kHeldRetraces) return std::min(next_event, limit);
+    // A paused listener would show nothing of the place sought until it
+    // goes on: its first picture goes to the page now, a retrace early.
+    if (show_new_place_ && held_count_ > 0) PresentUpTo(held_[held_first_].start);
+    show_new_place_ = false;
     HandOverSound();
     page_.Wait();
   }

@@ -90,6 +90,7 @@ class BrowserHost : public ProgramBoard {
   // sound it was when last anchored, and the frames made since.
   std::uint64_t listener_base_ = 0;
   std::optional<std::uint64_t> show_base_;
+  bool show_new_place_ = false;  // anchored anew, nothing of the new place shown yet
   std::uint64_t since_anchor_ = 0;
   std::uint8_t page_mode_ = 3;
   std::array<HeldRetrace, kHeldRetraces> held_{};

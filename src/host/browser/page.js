@@ -395,6 +395,7 @@
     if (state.failure !== null || state.ended) return;
     state.failure = message;
     console.error(message);
+    if (context) context.suspend();
     textScreen.style.display = '';
     screen.style.display = 'none';
     print('\n' + message + '\n');
@@ -448,12 +449,17 @@
     return 'The show could not be loaded: ' + (e && e.message ? e.message : e) + '.';
   }
 
+  // A fault in the show or the page, thrown in an event or a promise.
+  const stopped = (what) => fail('The show stopped: ' + (what && what.message ? what.message : what) + '.');
+  addEventListener('error', (e) => stopped(e.error || e.message));
+  addEventListener('unhandledrejection', (e) => stopped(e.reason));
+
   window.Module = {
     arguments: args,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     instantiateWasm,
-    onAbort: (what) => fail('The show stopped: ' + what + '.'),
+    onAbort: stopped,
     onRuntimeInitialized: () => { state.startMs = performance.now(); },
     page: {
       wait, playedFrames, sound, print, modeSet, refuse, end, takeKey,
@@ -463,7 +469,6 @@
       dropSound,
     },
   };
-  addEventListener('error', (e) => fail('The show stopped: ' + e.message + '.'));
 
   layOut();
   if (unknown.length > 0) bad.push('the page takes ?port=D, ?trace, ?esc-at-tick=N, ?start-at=T and ?fast, not ?' +
