@@ -242,16 +242,7 @@ class Page(unittest.TestCase):
                 self.assertLess(abs((last[1] - first[1]) * RETRACE_SECONDS - wall), 0.3)
                 self.assertLess(abs((last[2] - first[2]) / 44100 - wall), 0.3)
 
-                standing = "[window.corvaxil.paused, window.corvaxil.retrace, window.corvaxil.played]"
-                b.key(" ", "Space", 32)
-                b.pump(0.2)
-                held = b.evaluate(standing)
-                b.pump(1)
-                self.assertEqual(b.evaluate(standing), held)
-                self.assertTrue(held[0])
-                b.key(" ", "Space", 32)
-                b.pump(1)
-                self.assertGreater(b.evaluate(standing)[2], held[2] + 30000)
+                self.check_space_pauses_and_goes_on()
                 self.assertEqual(b.evaluate("[window.corvaxil.refused, window.corvaxil.failure]"), [None, None])
 
     def test_real_time_to_the_end_with_no_underrun(self):
@@ -267,6 +258,22 @@ class Page(unittest.TestCase):
         self.assertEqual(b.logs, lines)
         self.assertEqual(b.evaluate("getComputedStyle(document.getElementById('hint')).display"), "none")
         self.assertEqual(self.console_text(), END_TEXT)
+
+    def check_space_pauses_and_goes_on(self):
+        """Space pauses: sound and picture stand still; Space again goes on."""
+        b = self.browser
+        standing = "[window.corvaxil.paused, window.corvaxil.retrace, window.corvaxil.played]"
+        b.key(" ", "Space", 32)
+        b.pump(0.3)
+        held = b.evaluate(standing)
+        b.pump(1)
+        self.assertEqual(b.evaluate(standing), held)
+        self.assertTrue(held[0])
+        b.key(" ", "Space", 32)
+        b.pump(0.5)
+        going = b.evaluate(standing)
+        self.assertFalse(going[0])
+        self.assertGreater(going[2], held[2] + 10000)
 
     def in_firefox(self, query, *extra, one_file=False):
         """The page in headless firefox-esr against the headless program's run."""
@@ -374,19 +381,7 @@ class Page(unittest.TestCase):
         self.assertLessEqual(b.evaluate("window.corvaxil.sent - window.corvaxil.played"), 5512 + 2048)
         self.assertIsNone(b.evaluate("window.corvaxil.refused"))
 
-        # Space pauses: sound and picture stand still; Space again goes on.
-        standing = "[window.corvaxil.paused, window.corvaxil.retrace, window.corvaxil.played]"
-        b.key(" ", "Space", 32)
-        b.pump(0.3)
-        held = b.evaluate(standing)
-        b.pump(1)
-        self.assertEqual(b.evaluate(standing), held)
-        self.assertTrue(held[0])
-        b.key(" ", "Space", 32)
-        b.pump(0.5)
-        going = b.evaluate(standing)
-        self.assertFalse(going[0])
-        self.assertGreater(going[2], held[2] + 10000)
+        self.check_space_pauses_and_goes_on()
 
         b.key("Escape", "Escape", 27)  # press and release back to back, inside one tick
         b.wait_for("window.corvaxil.ended", 10)

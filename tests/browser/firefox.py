@@ -18,6 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import devtools  # noqa: E402
 import page_server  # noqa: E402
 
 FIREFOX = shutil.which("firefox-esr") or shutil.which("firefox")
@@ -133,12 +134,7 @@ class Run:
 
     def __exit__(self, *exc):
         if self.process is not None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            devtools.end_process(self.process)
             self.log.close()
         self.server.close()
         shutil.rmtree(self.work, ignore_errors=True)
