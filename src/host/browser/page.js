@@ -17,12 +17,12 @@
   // A sound device not running this long after the gesture that starts it
   // never will (Firefox with no output device): the wall clock takes over.
   const kSoundStartMs = 1000;
+  // How long a notice stays at the foot of the page.
   const kNoticeMs = 6000;
 
   const screen = document.getElementById('screen');
   const textScreen = document.getElementById('text');
   const textConsole = document.getElementById('console');
-  const asking = document.getElementById('ask');
   const hint = document.getElementById('hint');
   const inlineProgram = document.getElementById('corvaxil-program');
   const inlineModule = document.getElementById('corvaxil-module');
