@@ -81,11 +81,11 @@ class Page(unittest.TestCase):
     def console_text(self):
         return self.browser.evaluate("document.getElementById('console').textContent")
 
-    def fresh_browser(self, script=None):
+    def fresh_browser(self, script=None, autoplay=True):
         """A browser of its own for a case, with a script run before each page's own."""
         if self._browser:
             self._browser.close()
-        self._browser = devtools.Browser()
+        self._browser = devtools.Browser(autoplay=autoplay)
         if script:
             self.browser.call("Page.addScriptToEvaluateOnNewDocument", source=script)
         return self.browser
@@ -143,6 +143,16 @@ class Page(unittest.TestCase):
         b.tap(".choice[data-key='1']")
         self.check_fast_run(lines, sound_crc, sound_frames)
         self.assertFalse(b.evaluate("window.corvaxil.asking"))
+
+    def test_real_time_a_tap_starts_the_sound_as_a_key_does(self):
+        b = self.fresh_browser(autoplay=False)  # the sound waits for a gesture, as it does for a visitor
+        b.emulate_phone()
+        b.open(self.server.url())
+        b.wait_for("window.corvaxil && window.corvaxil.asking", 30)
+        b.tap(".choice[data-key='1']")
+        b.wait_for("window.corvaxil.played > 44100", 5)
+        page = b.evaluate("window.corvaxil")
+        self.assertEqual((page["sound"], page["notice"], page["mode"]), ("worklet", None, 19))
 
     def test_a_bad_address_is_refused_in_one_line(self):
         for query, says in (("?port=9", "?port takes a digit"), ("?esc-at-tick=soon", "?esc-at-tick needs"),

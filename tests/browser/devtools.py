@@ -20,11 +20,14 @@ from page_server import Server  # noqa: E402,F401  (the tests' server is the one
 class Browser:
     """Headless Chromium with one page; console.log lines are collected."""
 
-    def __init__(self, width=1024, height=768):
+    def __init__(self, width=1024, height=768, autoplay=True):
+        """autoplay: sound may start with no gesture (otherwise the browser's own policy holds)."""
         self.profile = tempfile.mkdtemp(prefix="corvaxil-chromium-")
         args = ["chromium", "--headless", "--disable-gpu", "--mute-audio", "--no-first-run",
-                "--autoplay-policy=no-user-gesture-required", f"--window-size={width},{height}",
-                f"--user-data-dir={self.profile}", "--remote-debugging-port=0", "about:blank"]
+                f"--window-size={width},{height}", f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
+                "about:blank"]
+        if autoplay:
+            args.insert(1, "--autoplay-policy=no-user-gesture-required")
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
