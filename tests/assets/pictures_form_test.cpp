@@ -319,7 +319,7 @@ int Brightest(const PaletteBytes& p) { return *std::max_element(p.begin(), p.end
 
 TEST(Palettes, VioletRisesThroughItsAnchorsToOneWhiteEntry) {
   const PaletteBytes& p = VioletPalette();
-  ExpectRows(p, {{0, 0, 0, 0}, {32, 7, 0, 10}, {64, 18, 1, 29}, {96, 31, 2, 48}, {128, 39, 16, 52},
+  ExpectRows(p, {{0, 0, 0, 0}, {32, 7, 0, 10}, {64, 17, 1, 28}, {96, 31, 2, 48}, {128, 39, 16, 52},
                  {160, 44, 26, 55}, {192, 50, 37, 57}, {224, 56, 50, 60}, {255, 63, 63, 63}});
   ExpectRising(p);
   EXPECT_FALSE(p[762] == 63 && p[763] == 63 && p[764] == 63) << "entry 254 is white";

@@ -77,9 +77,9 @@ constexpr double kWarp = 4;  // pixels
 // weight of the noise that bends it, and their weights in the marble.
 constexpr double kAcross = 1, kDown = 1;
 constexpr double kVeinAcross = 2, kVeinDown = 1;
-constexpr double kBandBend = 1.5;
+constexpr double kBandBend = 2.5;
 constexpr double kBandWeight = 0.7;
-constexpr double kBandEdge = 3;  // how sharply a band turns from light to shade
+constexpr double kBandEdge = 4;  // how sharply a band turns from light to shade
 constexpr double kVeinBend = 2;
 constexpr double kVeinWeight = 0.42;
 constexpr double kVeinHalf = 0.55;  // of |sin|: veins three to five pixels wide
@@ -99,15 +99,19 @@ constexpr int kRingFirstColumn = 5;
 struct Vortex {
   double x, y, radius, turn;  // turn in radians at the centre
 };
-// Seven eddies of mixed size, turning either way by different amounts, at
+// Eleven eddies of mixed size, turning either way by different amounts, at
 // places that make no grid when the tile repeats.
-constexpr std::array<Vortex, 7> kVortices{{{17, 23, 31, 3.4},
+constexpr std::array<Vortex, 11> kVortices{{{17, 23, 31, 3.4},
                                            {63, 61, 24, -2.6},
                                            {71, 9, 13, 4.2},
                                            {28, 71, 18, -4.8},
                                            {49, 34, 10, 2.0},
                                            {84, 41, 16, -1.5},
-                                           {7, 50, 9, 3.0}}};
+                                           {7, 50, 9, 3.0},
+                                           {40, 52, 12, -2.0},
+                                           {55, 83, 14, 2.2},
+                                           {86, 76, 11, -2.2},
+                                           {33, 8, 11, -1.8}}};
 
 std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
   return plane[static_cast<std::size_t>(y * kWidth + x)];
