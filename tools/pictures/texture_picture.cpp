@@ -79,10 +79,10 @@ constexpr double kAcross = 1, kDown = 1;
 constexpr double kVeinAcross = 2, kVeinDown = 1;
 constexpr double kBandBend = 2.5;
 constexpr double kBandWeight = 0.7;
-constexpr double kBandEdge = 4;  // how sharply a band turns from light to shade
+constexpr double kBandEdge = 6;  // how sharply a band turns from light to shade
 constexpr double kVeinBend = 2;
 constexpr double kVeinWeight = 0.42;
-constexpr double kVeinHalf = 0.55;  // of |sin|: veins three to five pixels wide
+constexpr double kVeinHalf = 0.4;  // of |sin|: veins three or four pixels wide
 constexpr double kVeinTop = 0.4;    // of the vein's width
 // The emboss: light falls across the bands, from the tile's upper right, so
 // that in the tunnels each arm has a lit flank and a shaded one; the weight
