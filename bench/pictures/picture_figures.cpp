@@ -49,8 +49,7 @@
 // - Title logo: the share of ink (255) in its box, rows 151..192, columns
 //   5..313 of the carried glyph plane.
 // - Glyph sheet: the stems' weight, the widths of the ink runs across the
-//   middle of the x-height of h i l m n u in the carried sheet and across
-//   the left stems of the capitals D K N P below their middle; and how open
+//   middle of the x-height of h i l m n u in the carried sheet; and how open
 //   the closed counters of e a g B & 9 stay once softened: the black pixels
 //   inside them that no black path joins to their rectangle's edge.
 // - Texts: every text the show draws, set with the glyph tables on the
@@ -534,36 +533,24 @@ const assets::GlyphEntry& Glyph(char c) {
 
 // The weight of the sheet as carried: the widths of the ink runs across the
 // middle of the x-height (rows 20..28 below the pen) of the letters made of
-// straight stems, and of the left stems of the capitals, low enough (rows
-// 20..26) to pass under their bowls and arms.
-std::vector<int> StemWidths(std::string_view letters, int first_row, int last_row, bool left_only,
-                            const assets::PlaneBytes& glyph_plane) {
+// straight stems.
+void Stems(const assets::PlaneBytes& glyph_plane) {
   std::vector<int> widths;
-  for (const char c : letters) {
+  for (const char c : std::string_view("hilmnu")) {
     const assets::GlyphEntry& glyph = Glyph(c);
     const assets::GlyphBand& band = assets::GlyphBandTable[static_cast<std::size_t>(glyph.band)];
-    for (int row = first_row; row <= last_row; ++row) {
+    for (int row = 20; row <= 28; ++row) {
       const int y = band.top + row - band.drop;
       int run = 0;
       for (int x = glyph.left; x <= glyph.right; ++x) {
         const bool ink = x < glyph.right && glyph_plane[static_cast<std::size_t>(y * kWidth + x)] != 0;
         if (ink) ++run;
-        if (!ink && run > 0) {
-          widths.push_back(std::exchange(run, 0));
-          if (left_only) break;
-        }
+        if (!ink && run > 0) widths.push_back(std::exchange(run, 0));
       }
     }
   }
-  return widths;
-}
-
-void Stems(const assets::PlaneBytes& glyph_plane) {
-  const std::vector<int> lower = StemWidths("hilmnu", 20, 28, false, glyph_plane);
-  const std::vector<int> upper = StemWidths("DKNP", 20, 26, true, glyph_plane);
-  std::printf("Glyph sheet: stems of h i l m n u %d columns (median), a tenth of them %d or more; "
-              "of D K N P %d (median)\n",
-              Percentile(lower, 0.5), Percentile(lower, 0.9), Percentile(upper, 0.5));
+  std::printf("Glyph sheet: stems of h i l m n u %d columns (median), a tenth of them %d or more\n",
+              Percentile(widths, 0.5), Percentile(widths, 0.9));
 }
 
 // How open the closed counters stay once the show has softened the sheet:

@@ -107,15 +107,14 @@ TEST(GlyphPlane, EveryLineSetsOnOneBaseline) {
 }
 
 // The rectangles stretch letters by different amounts; their stems keep
-// one width all the same, the capitals' one column heavier than the lower
-// case's.
+// one width all the same, in the lower case and in the capitals.
 TEST(GlyphPlane, StraightStemsShareOneWidthHoweverTheLetterIsStretched) {
-  std::set<int> lower, upper;
-  for (const char c : std::string("bdhnpquDKNP")) {
+  std::set<int> widths;
+  for (const char c : std::string("bdhnpquNU")) {
     SCOPED_TRACE(std::string(1, c));
     const GlyphEntry& g = c > 0x60 ? LowerGlyphTable[c - 'a'] : UpperGlyphTable[c - 'A'];
     const GlyphBand& band = GlyphBandTable[g.band];
-    const int y = band.top - band.drop + (c > 0x60 ? 20 : 24);  // mid x-height, low in a capital
+    const int y = band.top - band.drop + (c > 0x60 ? 20 : 16);  // mid x-height, mid capital
     std::vector<int> runs;
     for (int x = g.left, run = 0; x <= g.right; ++x) {
       if (x < g.right && At(PlaneAStart(), x, y) != 0) {
@@ -125,13 +124,11 @@ TEST(GlyphPlane, StraightStemsShareOneWidthHoweverTheLetterIsStretched) {
         run = 0;
       }
     }
-    ASSERT_GE(runs.size(), 1u);
-    std::set<int>& widths = c > 0x60 ? lower : upper;
-    widths.insert(runs.front());  // the left stem; a right one may be a bowl's
+    ASSERT_GE(runs.size(), 2u);  // the outer stems, and the diagonal of "N" between them
+    widths.insert(runs.front());
+    widths.insert(runs.back());
   }
-  ASSERT_EQ(lower.size(), 1u);
-  ASSERT_EQ(upper.size(), 1u);
-  EXPECT_EQ(*upper.begin(), *lower.begin() + 1);
+  EXPECT_EQ(widths.size(), 1u);
 }
 
 // The show's softening turns a clear pixel between two strokes into mid
@@ -319,7 +316,7 @@ int Brightest(const PaletteBytes& p) { return *std::max_element(p.begin(), p.end
 
 TEST(Palettes, VioletRisesThroughItsAnchorsToOneWhiteEntry) {
   const PaletteBytes& p = VioletPalette();
-  ExpectRows(p, {{0, 0, 0, 0}, {32, 7, 0, 10}, {64, 17, 1, 28}, {96, 31, 2, 48}, {128, 39, 16, 52},
+  ExpectRows(p, {{0, 0, 0, 0}, {32, 10, 0, 15}, {64, 20, 1, 32}, {96, 31, 2, 48}, {128, 39, 16, 52},
                  {160, 44, 26, 55}, {192, 50, 37, 57}, {224, 56, 50, 60}, {255, 63, 63, 63}});
   ExpectRising(p);
   EXPECT_FALSE(p[762] == 63 && p[763] == 63 && p[764] == 63) << "entry 254 is white";

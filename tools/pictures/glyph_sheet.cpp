@@ -1,7 +1,6 @@
 #include "glyph_sheet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -22,49 +21,37 @@ constexpr int kWidth = 320;
 // onto the line so that "o" sits exactly where "n" does.
 constexpr int kBaselineBelowPen = 31;  // row boundary under pen row 30
 constexpr int kCapRows = 29;
-// A letter whose strokes were thickened along grows outward, below the
-// baseline by `below` font units and above its top by `above`; the zones
-// move out with it, so its lines stay put and its strokes grow inward.
-VerticalZones SheetZones(const FontLines& f, double below = 0, double above = 0) {
-  return {{{f.descender - below, -8},
-           {-f.overshoot - below, 0},
-           {-below, 0},
-           {f.x_height + above, 22},
-           {f.x_height + f.overshoot + above, 22},
-           {f.cap_height + above, kCapRows},
-           {f.ascender + above, kCapRows + 1}}};
+VerticalZones SheetZones(const FontLines& f) {
+  return {{{f.descender, -8},
+           {-f.overshoot, 0},
+           {0, 0},
+           {f.x_height, 22},
+           {f.x_height + f.overshoot, 22},
+           {f.cap_height, kCapRows},
+           {f.ascender, kCapRows + 1}}};
 }
 
 // Letters keep the font's shapes, stretched to fill their rectangle but for
-// a clear margin on each side: two columns beside a straight side, three
-// beside a round or open one. The show's softening greys the column beside
-// every edge, so straight neighbours stand two black columns apart; this
-// face's round sides are nearly straight and hold little white of their own,
-// and came closer they ran together. The capitals, taller and heavier, take
-// a column more each side.
-constexpr int kMargin = 2;
-constexpr int kOpenMargin = 3;
-constexpr int kCapitalMargin = 1;
+// a clear margin on each side that follows the side's shape: two columns
+// beside a straight side, one beside a round or open one, which holds white
+// of its own (optical spacing). Neighbours stand two to four columns apart
+// and look evenly spaced.
+constexpr int kStraightSpare = 2;
+constexpr int kOpenSpare = 1;
+constexpr int kSideDepth = 4;      // per row, clear columns beyond this count no more
+constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not straight
 // The rectangles stretch some letters far more than others (an "s" half as
 // much again as an "n"), which would make their strokes as uneven. So every
 // letter's strokes are widened or narrowed across until its stems are
-// kStem columns wide whatever its stretch (the capitals' kCapitalStem, as
-// type draws them heavier), and the strokes of round letters (neither side
-// straight) a tenth wider, as type draws them to look as heavy; the face's
-// bowls are squared, so more would close their counters. A letter that is
-// a lone stem ("i", "l", "!") keeps the width its rectangle leaves, which
-// keeps its neighbours as far from it as from others. The face draws its
-// strokes along thinner than across; they are thickened by a row, which
-// evens the colour and weights the diagonals, unless that joins a dot to its
-// stem. Five columns on letters 22 rows tall stay open once the show softens
-// the sheet, which adds a grey fringe to every edge and narrows every
+// kStem columns wide whatever its stretch, and the strokes of round letters
+// (no straight side) a fifth wider, as type draws them to look as heavy. A
+// letter that is a lone stem ("i", "l", "!") keeps the width its rectangle
+// leaves, which keeps its neighbours as far from it as from others. Stems
+// of five columns on letters 22 rows tall stay light and open once the show
+// softens the sheet, which adds a grey fringe to every edge and narrows every
 // counter by a pixel each side.
 constexpr double kStem = 5;
-constexpr double kCapitalStem = 6;
-constexpr double kThickenRows = 1;
-constexpr double kRoundStroke = 1.1;
-constexpr int kSideDepth = 4;      // per row, clear columns beyond this count no more
-constexpr double kOpenSide = 0.8;  // mean clear columns of a side that is not straight
+constexpr double kRoundStroke = 1.2;
 // The face brings squared bowls, whose long straight edges the softening
 // keeps even where round ones would turn into steps; on top, every corner
 // that faces up and left or down and right is cut off at 45 degrees, this
@@ -142,60 +129,15 @@ double SideWhite(const Canvas& c, bool left_side) {
 // Closes every slit one pixel wide between strokes (a clear pixel with ink
 // on both sides, across or down): the show's softening would turn it into a
 // grey smudge that reads as neither ink nor a gap, splitting the bowl of an
-// "a" from its stem. Closing one pixel of a wider hole can leave the rest a
-// slit, so it goes on until none is left.
+// "a" from its stem.
 void CloseSlits(Canvas& c) {
-  for (bool closed = true; closed;) {
-    closed = false;
-    const Canvas ink = c;
-    const auto inked = [&](int x, int y) {
-      return x >= 0 && y >= 0 && x < c.width && y < c.height && ink.at(x, y) != 0;
-    };
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        if (c.at(x, y) == 0 && ((inked(x - 1, y) && inked(x + 1, y)) || (inked(x, y - 1) && inked(x, y + 1)))) {
-          c.at(x, y) = 255;
-          closed = true;
-        }
-      }
+  const Canvas ink = c;
+  const auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.width && y < c.height && ink.at(x, y) != 0; };
+  for (int y = 0; y < c.height; ++y) {
+    for (int x = 0; x < c.width; ++x) {
+      if ((inked(x - 1, y) && inked(x + 1, y)) || (inked(x, y - 1) && inked(x, y + 1))) c.at(x, y) = 255;
     }
   }
-}
-
-// The glyph's parts (4-connected ink): each ink pixel's part, -1 for clear
-// ones, and the rows each part spans.
-struct Parts {
-  std::vector<int> of_pixel;
-  std::vector<int> rows;
-};
-
-Parts FindParts(const Canvas& c) {
-  const auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.width && y < c.height && c.at(x, y) != 0; };
-  Parts parts{std::vector<int>(c.pixels.size(), -1), {}};
-  for (int start = 0; start < static_cast<int>(c.pixels.size()); ++start) {
-    const auto at = static_cast<std::size_t>(start);
-    if (c.pixels[at] == 0 || parts.of_pixel[at] >= 0) continue;
-    const int id = static_cast<int>(parts.rows.size());
-    int top = c.height, bottom = -1;
-    std::vector<int> stack{start};
-    parts.of_pixel[at] = id;
-    while (!stack.empty()) {
-      const int p = stack.back();
-      stack.pop_back();
-      const int x = p % c.width, y = p / c.width;
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        const int q = (y + dy) * c.width + x + dx;
-        if (inked(x + dx, y + dy) && parts.of_pixel[static_cast<std::size_t>(q)] < 0) {
-          parts.of_pixel[static_cast<std::size_t>(q)] = id;
-          stack.push_back(q);
-        }
-      }
-    }
-    parts.rows.push_back(bottom - top + 1);
-  }
-  return parts;
 }
 
 // Cuts the corners that face up and left, and down and right: an ink pixel
@@ -206,7 +148,31 @@ Parts FindParts(const Canvas& c) {
 void CutCorners(Canvas& c) {
   const Canvas ink = c;
   const auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < c.width && y < c.height && ink.at(x, y) != 0; };
-  const Parts parts = FindParts(ink);
+  // Each pixel's part: the rows its 4-connected ink spans.
+  std::vector<int> part(ink.pixels.size(), -1);
+  std::vector<int> part_rows;
+  for (int start = 0; start < static_cast<int>(part.size()); ++start) {
+    if (ink.pixels[static_cast<std::size_t>(start)] == 0 || part[static_cast<std::size_t>(start)] >= 0) continue;
+    const int id = static_cast<int>(part_rows.size());
+    int top = c.height, bottom = -1;
+    std::vector<int> stack{start};
+    part[static_cast<std::size_t>(start)] = id;
+    while (!stack.empty()) {
+      const int p = stack.back();
+      stack.pop_back();
+      const int x = p % c.width, y = p / c.width;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int q = (y + dy) * c.width + x + dx;
+        if (inked(x + dx, y + dy) && part[static_cast<std::size_t>(q)] < 0) {
+          part[static_cast<std::size_t>(q)] = id;
+          stack.push_back(q);
+        }
+      }
+    }
+    part_rows.push_back(bottom - top + 1);
+  }
   const auto run = [&](int x, int y, int dx, int dy) {
     int n = 0;
     for (; n < kCornerCut && inked(x, y); ++n) {
@@ -217,9 +183,7 @@ void CutCorners(Canvas& c) {
   };
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x) {
-      if (!inked(x, y)) continue;
-      const int part = parts.of_pixel[static_cast<std::size_t>(y * c.width + x)];
-      if (parts.rows[static_cast<std::size_t>(part)] < kDotRows) continue;
+      if (!inked(x, y) || part_rows[static_cast<std::size_t>(part[static_cast<std::size_t>(y * c.width + x)])] < kDotRows) continue;
       const bool up_left = run(x, y, -1, 0) + run(x, y, 0, -1) - 1 < kCornerCut;
       const bool down_right = run(x, y, 1, 0) + run(x, y, 0, 1) - 1 < kCornerCut;
       if (up_left || down_right) c.at(x, y) = 0;
@@ -234,23 +198,21 @@ struct Fit {
 };
 
 // Fits a glyph of `width` columns whose sides want the margins `left` and
-// `right`: a stretch and a widening of its strokes across (its strokes along
-// thickened by `thicken`), solved so that its ink fills the columns between
-// the margins and its stems come out `stem` wide. A lone stem keeps the
-// plain stretch.
-Fit FitGlyph(const Typeface& face, std::string_view text, int width, int left, int right, double stem,
-             double thicken) {
-  const Run plain = face.Layout(text, 0, thicken);
+// `right`: a stretch and a widening of its strokes across, solved so that its
+// ink fills the columns between the margins and its stems come out `stem`
+// wide. A lone stem keeps the plain stretch.
+Fit FitGlyph(const Typeface& face, std::string_view text, int width, int left, int right, double stem) {
+  const Run plain = face.Layout(text);
   const Run l = face.Layout("l");
   const double font_stem = l.ink_right - l.ink_left;
   const double ink = plain.ink_right - plain.ink_left;
   if (ink - font_stem < 0.6 * font_stem) return {plain, left, right};
   const double columns = width - left - right;
   const double scale = (columns - stem) / (ink - font_stem);  // pixels per font unit
-  Fit fit{face.Layout(text, stem / scale - font_stem, thicken), left, right};
+  Fit fit{face.Layout(text, stem / scale - font_stem), left, right};
   // The widened letter fills a whole number of columns; what that leaves of
-  // the rectangle is shared by the margins, the side that wants the wider one
-  // keeping the larger share.
+  // the rectangle is shared by the margins, the straighter side keeping the
+  // larger share.
   const int filled =
       std::min(width - 2, static_cast<int>(std::lround((fit.run.ink_right - fit.run.ink_left) * scale)));
   const int spare = width - filled;
@@ -267,31 +229,17 @@ void DrawGlyph(const Typeface& face, const FontLines& lines, int table_index, as
   const int width = entry.right - entry.left;
   const int height = band.end - band.top;
   const std::string_view text = GlyphText(table_index);
-  const Canvas trial = DrawGlyphInk(face, face.Layout(text), SheetZones(lines), width, height, band.drop,
-                                    kMargin, width - 2 * kMargin);
-  const bool open_left = SideWhite(trial, true) >= kOpenSide;
-  const bool open_right = SideWhite(trial, false) >= kOpenSide;
-  const bool round = open_left && open_right;
-  const bool capital = std::isupper(static_cast<unsigned char>(text.front())) != 0;
-  const int wider = capital ? kCapitalMargin : 0;
-  const int left = (open_left ? kOpenMargin : kMargin) + wider;
-  const int right = (open_right ? kOpenMargin : kMargin) + wider;
-  const double stem = (capital ? kCapitalStem : kStem) * (round ? kRoundStroke : 1);
-  const auto draw = [&](double thicken_rows) {
-    const double thicken = thicken_rows * lines.cap_height / kCapRows;
-    const Run plain = face.Layout(text), thick = face.Layout(text, 0, thicken);
-    const VerticalZones zones =
-        SheetZones(lines, plain.ink_bottom - thick.ink_bottom, thick.ink_top - plain.ink_top);
-    const Fit fit = FitGlyph(face, text, width, left, right, stem, thicken);
-    Canvas canvas =
-        DrawGlyphInk(face, fit.run, zones, width, height, band.drop, fit.left, width - fit.left - fit.right);
-    CutCorners(canvas);
-    CloseSlits(canvas);
-    return canvas;
-  };
-  // Thicker strokes along must not join a dot to its stem.
-  Canvas canvas = draw(kThickenRows);
-  if (FindParts(canvas).rows.size() < FindParts(draw(0)).rows.size()) canvas = draw(0);
+  const VerticalZones zones = SheetZones(lines);
+  const Canvas trial = DrawGlyphInk(face, face.Layout(text), zones, width, height, band.drop,
+                                    kStraightSpare, width - 2 * kStraightSpare);
+  const int left = SideWhite(trial, true) >= kOpenSide ? kOpenSpare : kStraightSpare;
+  const int right = SideWhite(trial, false) >= kOpenSide ? kOpenSpare : kStraightSpare;
+  const bool round = left == kOpenSpare && right == kOpenSpare;
+  const Fit fit = FitGlyph(face, text, width, left, right, round ? kStem * kRoundStroke : kStem);
+  Canvas canvas =
+      DrawGlyphInk(face, fit.run, zones, width, height, band.drop, fit.left, width - fit.left - fit.right);
+  CloseSlits(canvas);
+  CutCorners(canvas);
   for (int y = 0; y < canvas.height; ++y) {
     for (int x = 0; x < canvas.width; ++x) {
       const bool border = x < 2 || x >= canvas.width - 2 || y == 0 || y == canvas.height - 1;

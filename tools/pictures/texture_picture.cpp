@@ -58,15 +58,12 @@ constexpr int kDiscPeak = 50;
 // Then the marble is lit as if embossed, from a fixed light, so that every
 // band and vein has a lit and a shaded flank, sharp at 320x200 and no finer.
 //
-// The tunnels lay the tile's columns round the turn and its rows along the
-// depth, turning by one column and streaming by three rows a picture. What
-// runs across the rows becomes rings, what runs down them radial streaks, and
-// what changes a pixel from one picture to the next near the hole is how the
-// tile changes over that step. The bands run diagonally (one column across to
-// one row down), so the eddies curl them into pinwheel arms that wind into
-// rings towards the hole, and they change only two ninetieths of a cycle a
-// picture; the veins run steeper (one across to two down), which changes them
-// by one ninetieth, so they stay crisp in the tunnels and calm at the hole.
+// The tunnels draw the tile turning by one column and streaming by three
+// rows a picture, and what changes a pixel from one picture to the next is
+// how the tile changes over that step. The bands and veins run along it (one
+// column across to three rows down), so they stay crisp in the tunnels and
+// yet barely flicker near the hole, where many rows fall on one pixel; the
+// eddies curl them into the swirls that stream past.
 constexpr int kTileLow = 8;
 constexpr int kTileHigh = 119;
 constexpr std::uint64_t kMarbleSeed = 1997;
@@ -75,21 +72,23 @@ constexpr double kSwingContrast = 1.5;
 constexpr double kWarp = 4;  // pixels
 // Bands and veins: the turns of their phase across and down the tile, the
 // weight of the noise that bends it, and their weights in the marble.
-constexpr double kAcross = 1, kDown = 1;
-constexpr double kVeinAcross = 2, kVeinDown = 1;
-constexpr double kBandBend = 2.5;
+constexpr double kAcross = 3, kDown = 1;
+constexpr double kBandBend = 1.5;
 constexpr double kBandWeight = 0.7;
-constexpr double kBandEdge = 6;  // how sharply a band turns from light to shade
+constexpr double kBandEdge = 3;  // how sharply a band turns from light to shade
 constexpr double kVeinBend = 2;
 constexpr double kVeinWeight = 0.42;
-constexpr double kVeinHalf = 0.4;  // of |sin|: veins three or four pixels wide
+constexpr double kVeinHalf = 0.25;  // of |sin|: veins two or three pixels wide
 constexpr double kVeinTop = 0.4;    // of the vein's width
-// The emboss: light falls across the bands, from the tile's upper right, so
-// that in the tunnels each arm has a lit flank and a shaded one; the weight
-// of its shading and how softly the steepest flanks saturate.
-constexpr double kRelief = 1.6;
+// The emboss: light falls across the tile from its right, which the tunnels
+// turn into light from one side of the turn; the weight of its shading and
+// how softly the steepest flanks saturate.
+constexpr double kRelief = 2.3;
 constexpr double kReliefKnee = 4;
-// The tones: an S-curve that deepens the hollows and lifts the veins.
+// The tones: a curve that lifts them, so more of the tile reaches the
+// palettes' paler top, and an S-curve that deepens the hollows and lifts the
+// veins.
+constexpr double kLift = 0.75;
 constexpr double kContrast = 3;
 // The opening tunnel's window corners lie 130..135 pixels from the centre
 // (its blur reaches the rows above the window) and read picture rows 90..95,
@@ -99,19 +98,15 @@ constexpr int kRingFirstColumn = 5;
 struct Vortex {
   double x, y, radius, turn;  // turn in radians at the centre
 };
-// Eleven eddies of mixed size, turning either way by different amounts, at
+// Seven eddies of mixed size, turning either way by different amounts, at
 // places that make no grid when the tile repeats.
-constexpr std::array<Vortex, 11> kVortices{{{17, 23, 31, 3.4},
+constexpr std::array<Vortex, 7> kVortices{{{17, 23, 31, 3.4},
                                            {63, 61, 24, -2.6},
                                            {71, 9, 13, 4.2},
                                            {28, 71, 18, -4.8},
                                            {49, 34, 10, 2.0},
                                            {84, 41, 16, -1.5},
-                                           {7, 50, 9, 3.0},
-                                           {40, 52, 12, -2.0},
-                                           {55, 83, 14, 2.2},
-                                           {86, 76, 11, -2.2},
-                                           {33, 8, 11, -1.8}}};
+                                           {7, 50, 9, 3.0}}};
 
 std::uint8_t& At(assets::PlaneBytes& plane, int x, int y) {
   return plane[static_cast<std::size_t>(y * kWidth + x)];
@@ -226,8 +221,7 @@ double Marble(double x, double y) {
   const double wy = y + kWarp * TileFbm(x, y, period, {3, 6}, kMarbleSeed + 2);
   const double along = turn * (kAcross * wx - kDown * wy);
   const double band_phase = along + kBandBend * TileFbm(wx, wy, period, {3, 5}, kMarbleSeed + 3);
-  const double vein_phase =
-      turn * (kVeinAcross * wx - kVeinDown * wy) + kVeinBend * TileFbm(wx, wy, period, {2, 4}, kMarbleSeed + 5);
+  const double vein_phase = along + kVeinBend * TileFbm(wx, wy, period, {2, 4}, kMarbleSeed + 5);
   const double bands = 0.5 + 0.5 * std::tanh(kBandEdge * std::sin(band_phase)) / std::tanh(kBandEdge);
   // A vein is flat on top with steep flanks, which the emboss light catches.
   const double t = std::clamp((std::abs(std::sin(vein_phase)) / kVeinHalf - kVeinTop) / (1 - kVeinTop), 0.0, 1.0);
@@ -237,9 +231,8 @@ double Marble(double x, double y) {
 
 using TileValues = std::array<double, kTileSize * kTileSize>;
 
-// The tile lit from its upper right as if its values were heights: each
-// pixel gains its slope toward the light, the steepest slopes saturating
-// softly.
+// The tile lit from its right as if its values were heights: each pixel
+// gains its slope toward the light, the steepest slopes saturating softly.
 TileValues Embossed(const TileValues& height) {
   const auto at = [&](int x, int y) {
     return height[static_cast<std::size_t>((y + kTileSize) % kTileSize * kTileSize + (x + kTileSize) % kTileSize)];
@@ -247,7 +240,7 @@ TileValues Embossed(const TileValues& height) {
   TileValues lit{};
   for (int y = 0; y < kTileSize; ++y) {
     for (int x = 0; x < kTileSize; ++x) {
-      const double slope = at(x + 1, y - 1) - at(x - 1, y + 1);
+      const double slope = at(x + 1, y) - at(x - 1, y);
       lit[static_cast<std::size_t>(y * kTileSize + x)] =
           at(x, y) + kRelief * std::tanh(kReliefKnee * slope) / kReliefKnee;
     }
@@ -275,8 +268,8 @@ void DrawTile(assets::PlaneBytes& plane) {
   const double high = sorted[sorted.size() - 1 - sorted.size() / 200];
   std::array<std::uint8_t, kTileSize * kTileSize> tile{};
   for (std::size_t i = 0; i < tile.size(); ++i) {
-    const double level = std::clamp((marble[i] - low) / (high - low), 0.0, 1.0);
-    const double m = 0.5 + 0.5 * std::tanh(kContrast * (level - 0.5)) /
+    const double lifted = std::pow(std::clamp((marble[i] - low) / (high - low), 0.0, 1.0), kLift);
+    const double m = 0.5 + 0.5 * std::tanh(kContrast * (lifted - 0.5)) /
                                std::tanh(kContrast / 2);
     tile[i] = static_cast<std::uint8_t>(std::lround(kTileLow + (kTileHigh - kTileLow) * m));
   }
