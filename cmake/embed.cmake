@@ -1,6 +1,10 @@
 # corvaxil_embed(<library> <symbol> <file> [<symbol> <file> ...])
 # Builds a static library holding each file as a read-only byte array with
-# the symbols corvaxil_<symbol> and corvaxil_<symbol>_end. Each file gets a
+# the symbols corvaxil_<symbol> and corvaxil_<symbol>_end. A file is taken
+# from the current source folder unless its path is absolute; a file named
+# <path>@<offset>+<count>*<rows>/<stride> takes <rows> runs of <count>
+# bytes, the first at <offset>, each <stride> bytes after the one before
+# (a box cut from a picture). Each file gets a
 # section of its own; ELF and WebAssembly objects also get sized symbols,
 # and the two differ only in the section's flags. PE/COFF (Windows) takes
 # neither sizes nor ELF's flags: its sections are read-only data ("dr").
@@ -22,14 +26,30 @@ function(corvaxil_embed library)
   set(args ${ARGN})
   while(args)
     list(POP_FRONT args symbol file)
-    set(path "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    set(incbin "")
+    if(file MATCHES "^(.*)@([0-9]+)\\+([0-9]+)\\*([0-9]+)/([0-9]+)$")
+      set(file "${CMAKE_MATCH_1}")
+      math(EXPR last "${CMAKE_MATCH_4} - 1")
+      foreach(row RANGE ${last})
+        math(EXPR at "${CMAKE_MATCH_2} + ${row} * ${CMAKE_MATCH_5}")
+        string(APPEND incbin "\t.incbin \"@path@\", ${at}, ${CMAKE_MATCH_3}\n")
+      endforeach()
+    else()
+      set(incbin "\t.incbin \"@path@\"\n")
+    endif()
+    if(IS_ABSOLUTE "${file}")
+      set(path "${file}")
+    else()
+      set(path "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+    endif()
+    string(REPLACE "@path@" "${path}" incbin "${incbin}")
     set(start "corvaxil_${symbol}")
     set(end "corvaxil_${symbol}_end")
     string(REPLACE "@start@" "${start}" sizes "${size}")
     string(REPLACE "@end@" "${end}" sizes "${sizes}")
     string(APPEND text
       "\t.section .rodata.${start},${flags}\n\t.global ${start}\n\t.global ${end}\n\t.p2align 4\n"
-      "${start}:\n\t.incbin \"${path}\"\n${end}:\n${sizes}")
+      "${start}:\n${incbin}${end}:\n${sizes}")
     list(APPEND depends "${path}")
   endwhile()
   string(APPEND text "${tail}")

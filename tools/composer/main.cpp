@@ -7,10 +7,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "releases.h"
-#include "s3m_writer.h"
-#include "score.h"
-#include "synth.h"
+#include "generators/compose.h"
+#include "generators/score.h"
 
 namespace {
 
@@ -51,17 +49,7 @@ int main(int argc, char** argv) {
   }
   const std::string score = argv[1];
   try {
-    composer::Song song = composer::ParseScore(ReadFile(score), score);
-    std::vector<std::uint8_t> module;
-    try {
-      std::vector<std::vector<std::uint8_t>> samples;
-      for (const auto& ins : song.instruments) samples.push_back(composer::RenderInstrument(ins));
-      composer::WriteReleases(song, samples);
-      module = composer::WriteS3m(song, samples);
-    } catch (const composer::ScoreError& e) {
-      throw composer::ScoreError(score + ": " + e.what());
-    }
-    WriteFile(argv[2], module);
+    WriteFile(argv[2], composer::ComposeModule(ReadFile(score), score));
   } catch (const composer::ScoreError& e) {
     std::cerr << "corvaxil_composer: " << e.what() << "\n";
     return 1;

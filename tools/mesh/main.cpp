@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "mesh_generator.h"
+#include "generators/mesh_generator.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "assets/texts.h"
-#include "dome_picture.h"
+#include "generators/dome_picture.h"
+#include "generators/texture_picture.h"
 #include "glyph_sheet.h"
 #include "palettes.h"
-#include "texture_picture.h"
+#include "texture_name.h"
 #include "typeface.h"
 
 namespace pictures {
@@ -60,9 +61,11 @@ std::vector<DataFile> MakePictures(const Sources& sources) {
   const Typeface name_face(sources.name_font_path);
   const Typeface title_face(sources.title_font_path);
   const Palettes palettes = ParsePalettes(ReadText(sources.palettes_path), sources.palettes_path);
+  assets::PlaneBytes texture = BuildTexturePlane();
+  DrawTextureName(name_face, GroupName(), texture);
   return {
       File("plane_a.bin", BuildGlyphPlane(text_face, title_face, TitleWord())),
-      File("plane_b.bin", BuildTexturePlane(name_face, GroupName())),
+      File("plane_b.bin", texture),
       File("plane_f.bin", BuildDomePlane()),
       File("violet.pal", palettes.violet),
       File("amber.pal", palettes.amber),

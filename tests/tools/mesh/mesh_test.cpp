@@ -13,7 +13,7 @@
 #include "assets/assets.h"
 #include "gfx/planes.h"
 #include "gfx/sine.h"
-#include "mesh_generator.h"
+#include "generators/mesh_generator.h"
 #include "scenes/morph_object.h"
 
 namespace {

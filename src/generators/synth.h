@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "score.h"
+#include "generators/score.h"
 
 namespace composer {
 

@@ -1,10 +1,10 @@
-#include "releases.h"
+#include "generators/releases.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "s3m_writer.h"
+#include "generators/s3m_writer.h"
 
 namespace composer {
 namespace {

@@ -1,4 +1,4 @@
-#include "s3m_writer.h"
+#include "generators/s3m_writer.h"
 
 #include <algorithm>
 #include <cmath>

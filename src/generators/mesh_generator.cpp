@@ -1,4 +1,4 @@
-#include "mesh_generator.h"
+#include "generators/mesh_generator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "dome_picture.h"
+#include "generators/dome_picture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "noise.h"
+#include "generators/noise.h"
 
 namespace pictures {
 namespace {

@@ -1,4 +1,4 @@
-#include "score.h"
+#include "generators/score.h"
 
 #include <cctype>
 #include <charconv>

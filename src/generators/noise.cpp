@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "generators/noise.h"
 
 #include <cmath>
 #include <numbers>

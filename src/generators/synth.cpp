@@ -1,4 +1,4 @@
-#include "synth.h"
+#include "generators/synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "score.h"
+#include "generators/score.h"
 
 namespace composer {
 
