@@ -1,16 +1,15 @@
 // assets/assets.h for the program that carries only what no generator here
-// makes: the glyph plane (from the font's outlines), the group's name in
-// the texture plane, the palettes, and the score the module is composed
-// from. Everything else is made from the generators' sources, byte for
+// makes small: the glyph plane (from the font's outlines), the group's name
+// in the texture plane, the palettes and the module (the composer's score
+// reader alone outweighs the module it makes). The texture and dome
+// pictures and the mesh are made from the generators' sources, byte for
 // byte what data/ holds.
 #include "generators/made_assets.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
 
 #include "assets/assets.h"
-#include "generators/compose.h"
 #include "generators/dome_picture.h"
 #include "generators/mesh_generator.h"
 #include "generators/texture_picture.h"
@@ -24,7 +23,7 @@ CORVAXIL_BLOB(violet_pal)
 CORVAXIL_BLOB(amber_pal)
 CORVAXIL_BLOB(emboss_pal)
 CORVAXIL_BLOB(object_pal)
-CORVAXIL_BLOB(song_score)
+CORVAXIL_BLOB(music_s3m)
 #undef CORVAXIL_BLOB
 
 namespace assets {
@@ -91,11 +90,9 @@ const PaletteBytes& ObjectPalette() {
   static const auto data = CARRIED(PaletteBytes, object_pal);
   return data;
 }
-const std::array<std::uint8_t, kModuleArea>& MusicModule() {
-  static const auto data = Copied<std::array<std::uint8_t, kModuleArea>>(composer::ComposeModule(
-      std::string_view(reinterpret_cast<const char*>(corvaxil_song_score),
-                       static_cast<std::size_t>(corvaxil_song_score_end - corvaxil_song_score)),
-      "song.score"));
+using ModuleBytes = std::array<std::uint8_t, kModuleArea>;
+const ModuleBytes& MusicModule() {
+  static const auto data = CARRIED(ModuleBytes, music_s3m);
   return data;
 }
 const std::array<std::uint16_t, 3 * kFaceCount>& MeshFaces() {

@@ -1,6 +1,7 @@
-// The show's data made at start, for the program that carries no data/:
-// the same accessors as assets/assets.h, made by the generators' own code
-// the first time they are asked for.
+// The show's data for the program that carries no data/: the accessors of
+// assets/assets.h, with the pictures and the mesh made by the generators'
+// own code the first time they are asked for (made_assets.cpp says what is
+// carried instead).
 #pragma once
 
 namespace assets {
