@@ -1,5 +1,6 @@
 #include "generators/noise.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -25,11 +26,29 @@ namespace {
 
 double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
+// A lattice point's gradient, from the hash of the point. A texture asks
+// for the same few dozen points millions of times, so each one's cosine and
+// sine are kept once worked out (the same values, only not worked out again).
+struct Gradient {
+  std::uint64_t hash = 0;
+  double x = 0, y = 0;
+  bool known = false;
+};
+
+const Gradient& GradientOf(std::uint64_t hash) {
+  thread_local std::array<Gradient, 1024> known;
+  Gradient& slot = known[hash % known.size()];
+  if (!slot.known || slot.hash != hash) {
+    const double angle = 2 * std::numbers::pi * static_cast<double>(hash >> 11) * 0x1.0p-53;
+    slot = {hash, std::cos(angle), std::sin(angle), true};
+  }
+  return slot;
+}
+
 double Corner(int i, int j, int cells, std::uint64_t seed, double dx, double dy) {
   const auto wrap = [cells](int k) { return static_cast<std::uint64_t>(((k % cells) + cells) % cells); };
-  const double angle = 2 * std::numbers::pi *
-                       static_cast<double>(Hash(wrap(i), wrap(j), seed) >> 11) * 0x1.0p-53;
-  return std::cos(angle) * dx + std::sin(angle) * dy;
+  const Gradient& gradient = GradientOf(Hash(wrap(i), wrap(j), seed));
+  return gradient.x * dx + gradient.y * dy;
 }
 
 }  // namespace
