@@ -318,7 +318,7 @@ void PutLittleEndian(std::uint16_t word, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-Mesh BuildMesh(const KnotParameters& parameters) {
+Mesh MakeMesh(const KnotParameters& parameters) {
   const MiddleLine line(parameters);
   const Tube tube(parameters, line, parameters.tube_radius, 0);
   const Tube wire(parameters, line, parameters.target_tube_radius, Radians(parameters.target_roll));
@@ -329,8 +329,12 @@ Mesh BuildMesh(const KnotParameters& parameters) {
                                 std::to_string(faces.size() / 3) + " faces, the show needs " +
                                 std::to_string(kVertexCount) + " and " + std::to_string(kFaceCount));
   }
-  CheckCrossings(parameters, line);
-  Mesh mesh{std::move(faces), Vertices(places, tube, parameters.back), Vertices(places, wire, parameters.back)};
+  return {std::move(faces), Vertices(places, tube, parameters.back), Vertices(places, wire, parameters.back)};
+}
+
+Mesh BuildMesh(const KnotParameters& parameters) {
+  Mesh mesh = MakeMesh(parameters);
+  CheckCrossings(parameters, MiddleLine(parameters));
   CheckForms(mesh.vertices, "mesh");
   CheckForms(mesh.target, "target");
   CheckMorphReach(mesh.vertices, mesh.target);

@@ -66,6 +66,11 @@ struct Mesh {
 // scene's rocking and every step of the morph.
 Mesh BuildMesh(const KnotParameters& parameters = {});
 
+// The same mesh without the checks of its forms (only its counts are
+// checked), for a program that makes the committed mesh at start: its test
+// holds what it makes to the committed files, which passed them.
+Mesh MakeMesh(const KnotParameters& parameters = {});
+
 // The committed file forms, little-endian.
 std::vector<std::uint8_t> FaceBytes(const Mesh& mesh);
 std::vector<std::uint8_t> WordBytes(const VertexWords& words);

@@ -100,6 +100,17 @@ void PackPattern(const Pattern& pattern, const std::vector<double>& mix, Bytes& 
 
 }  // namespace
 
+std::vector<std::size_t> SampleOffsets(const std::vector<std::vector<std::uint8_t>>& samples) {
+  std::vector<std::size_t> offsets;
+  std::size_t span = 0;
+  for (const auto& sample : samples) {
+    span = (span + 15) / 16 * 16;
+    offsets.push_back(span);
+    span += sample.size();
+  }
+  return offsets;
+}
+
 int MixedVolume(int volume, double fader) {
   if (volume == 0) return 0;
   return static_cast<int>(std::clamp(std::lround(volume * fader), 1L, 64L));
@@ -138,15 +149,10 @@ std::vector<std::uint8_t> WriteS3m(const Song& song,
     PackPattern(song.patterns[p], song.mix, out);
   }
 
-  // Each sample starts on a paragraph; with a file size given, a gap before
-  // the first one makes the last one end exactly there.
-  std::vector<std::size_t> offsets;
-  std::size_t span = 0;
-  for (const auto& sample : samples) {
-    span = (span + 15) / 16 * 16;
-    offsets.push_back(span);
-    span += sample.size();
-  }
+  // With a file size given, a gap before the first sample makes the last
+  // one end exactly there.
+  const std::vector<std::size_t> offsets = SampleOffsets(samples);
+  const std::size_t span = samples.empty() ? 0 : offsets.back() + samples.back().size();
   std::size_t base = (out.Size() + 15) / 16 * 16;
   if (song.fileSize) {
     std::size_t size = static_cast<std::size_t>(song.fileSize);
@@ -163,7 +169,7 @@ std::vector<std::uint8_t> WriteS3m(const Song& song,
   out.Align();
   while (out.Size() < base) out.Append(0);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    while (out.Size() < base + offsets[i]) out.Append(0x80);  // silence between samples
+    while (out.Size() < base + offsets[i]) out.Append(kSilence);
     for (std::uint8_t b : samples[i]) out.Append(b);
   }
 

@@ -8,6 +8,13 @@
 
 namespace composer {
 
+// What lies between the samples: silence, unsigned.
+inline constexpr std::uint8_t kSilence = 0x80;
+
+// Where each sample starts, from the first one's start: each on a paragraph
+// of 16 bytes, in instrument order.
+std::vector<std::size_t> SampleOffsets(const std::vector<std::vector<std::uint8_t>>& samples);
+
 // A volume through its channel's fader; a sounding volume stays audible.
 int MixedVolume(int volume, double fader);
 

@@ -185,17 +185,30 @@ class Parser {
     }
   }
 
+  // A line of a text that holds only instruments.
+  void TakeInstrumentLine(const Line& line) {
+    if (line.Key() == "instrument") {
+      StartInstrument(line);
+    } else if (instrument_) {
+      InstrumentKey(line);
+    } else {
+      line.Fail("the instruments' text starts with an instrument");
+    }
+  }
+
+  void FinishInstruments() {
+    CheckLastInstrument();
+    if (song_.instruments.empty()) throw ScoreError("the score has no instruments");
+    CheckNumbering();
+  }
+
   void Finish() {
-    if (instrument_) CheckInstrument(*instrument_);
+    CheckLastInstrument();
     if (song_.channels.empty()) throw ScoreError("the score sets no channels");
     if (song_.instruments.empty()) throw ScoreError("the score has no instruments");
     if (song_.patterns.empty()) throw ScoreError("the score has no patterns");
     if (song_.orders.empty()) throw ScoreError("the score has no order list");
-    for (std::size_t i = 0; i < song_.instruments.size(); ++i) {
-      if (song_.instruments[i].number != static_cast<int>(i) + 1) {
-        throw ScoreError("instruments must be numbered 1, 2, 3... in order");
-      }
-    }
+    CheckNumbering();
     for (int order : song_.orders) {
       if (order >= static_cast<int>(song_.patterns.size())) {
         throw ScoreError("the order list names pattern " + std::to_string(order) +
@@ -215,6 +228,19 @@ class Parser {
   }
 
  private:
+  void CheckLastInstrument() {
+    if (instrument_) CheckInstrument(*instrument_);
+    instrument_ = nullptr;
+  }
+
+  void CheckNumbering() const {
+    for (std::size_t i = 0; i < song_.instruments.size(); ++i) {
+      if (song_.instruments[i].number != static_cast<int>(i) + 1) {
+        throw ScoreError("instruments must be numbered 1, 2, 3... in order");
+      }
+    }
+  }
+
   void SongKey(const Line& line) {
     const std::string& key = line.Key();
     if (key == "title") {
@@ -500,11 +526,10 @@ class Parser {
   int lastRow_ = -1;
 };
 
-}  // namespace
-
-Song ParseScore(std::string_view text, const std::string& name) {
-  Song song;
-  Parser parser(song);
+// Hands each line of the text that holds words to take; a mistake's message
+// is led by the score's name.
+template <typename Take>
+void ReadLines(std::string_view text, const std::string& name, Take take) {
   try {
     int number = 0;
     std::size_t begin = 0;
@@ -513,14 +538,38 @@ Song ParseScore(std::string_view text, const std::string& name) {
       if (end == std::string_view::npos) end = text.size();
       ++number;
       auto words = Tokens(text.substr(begin, end - begin), number);
-      if (!words.empty()) parser.Take(Line(std::move(words), number));
+      if (!words.empty()) take(Line(std::move(words), number));
       begin = end + 1;
     }
+  } catch (const ScoreError& e) {
+    throw ScoreError(name + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+Song ParseScore(std::string_view text, const std::string& name) {
+  Song song;
+  Parser parser(song);
+  ReadLines(text, name, [&](const Line& line) { parser.Take(line); });
+  try {
     parser.Finish();
   } catch (const ScoreError& e) {
     throw ScoreError(name + ": " + e.what());
   }
   return song;
+}
+
+std::vector<Instrument> ParseInstruments(std::string_view text, const std::string& name) {
+  Song song;
+  Parser parser(song);
+  ReadLines(text, name, [&](const Line& line) { parser.TakeInstrumentLine(line); });
+  try {
+    parser.FinishInstruments();
+  } catch (const ScoreError& e) {
+    throw ScoreError(name + ": " + e.what());
+  }
+  return std::move(song.instruments);
 }
 
 }  // namespace composer

@@ -115,4 +115,8 @@ struct Song {
 // Parses a whole score; `name` is used in messages.
 Song ParseScore(std::string_view text, const std::string& name);
 
+// Parses a text that holds only a score's instruments, as its instruments
+// section reads (for a program that renders the samples alone).
+std::vector<Instrument> ParseInstruments(std::string_view text, const std::string& name);
+
 }  // namespace composer
