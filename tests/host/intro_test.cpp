@@ -88,7 +88,14 @@ TEST_F(Intro, EscEndsTheShowInTheWindow) {
   if (!display.ok()) GTEST_SKIP() << "Xvfb is not installed";
   const auto intro = Start({"DISPLAY=" + display.name(), "SDL_VIDEODRIVER=x11"});
   ASSERT_TRUE(InTheShow(display));
-  EXPECT_EQ(host_tests::RunToEnd(kSender, {display.name(), kTitle, "key", "Escape"}).status, 0);
+  // SDL may make the window anew for its renderer right after opening it:
+  // Esc is pressed again until the show has ended.
+  EXPECT_TRUE(host_tests::WaitUntil(
+      [&] {
+        host_tests::RunToEnd(kSender, {display.name(), kTitle, "key", "Escape"});
+        return host_tests::WaitUntil([&] { return !intro->Running(); }, std::chrono::seconds(1));
+      },
+      kStartLimit));
   const Finished run = intro->Wait();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(EndsWithEndText(run.out)) << run.out;
