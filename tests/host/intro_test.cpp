@@ -133,7 +133,9 @@ TEST_F(Intro, EveryEndingLeavesNoFileBehind) {
     }
     const Finished run = intro->Wait();
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (c.status == 0) EXPECT_TRUE(EndsWithEndText(run.out)) << run.out;
+    if (c.status == 0) {
+      EXPECT_TRUE(EndsWithEndText(run.out)) << run.out;
+    }
     EXPECT_TRUE(LeftBehind().empty());
   }
 }
