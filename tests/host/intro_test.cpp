@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -138,6 +139,27 @@ TEST_F(Intro, EveryEndingLeavesNoFileBehind) {
     }
     EXPECT_TRUE(LeftBehind().empty());
   }
+}
+
+// A machine without xz: the head says so, stops before the packed bytes and
+// leaves no temporary file.
+TEST_F(Intro, WithoutXzTheHeadSaysSoAndLeavesNothing) {
+  const std::string tools = folder_ / "bin";
+  std::filesystem::create_directory(tools);
+  for (const char* tool : {"sh", "tail", "mktemp", "chmod", "rm"}) {
+    for (const char* folder : {"/usr/bin/", "/bin/"}) {
+      if (std::filesystem::exists(std::string(folder) + tool)) {
+        std::filesystem::create_symlink(std::string(folder) + tool, tools + "/" + tool);
+        break;
+      }
+    }
+  }
+  Child intro("/bin/sh", {kIntro}, {.env = {"PATH=" + tools, "TMPDIR=" + temporary_}});
+  const Finished run = intro.Wait();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("xz"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(LeftBehind().empty());
 }
 
 // Options are refused, with the one way it takes to be checked named.
