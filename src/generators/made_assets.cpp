@@ -8,6 +8,7 @@
 #include "generators/made_assets.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -111,6 +112,8 @@ const ModuleBytes& MusicModule() {
     const auto first = module.begin() + (corvaxil_module_head_end - corvaxil_module_head);
     auto at = first;
     for (std::size_t i = 0; i < samples.size(); ++i) {
+      // Samples past the module's area are a build fault: it stops here.
+      if (offsets[i] + samples[i].size() > static_cast<std::size_t>(module.end() - first)) std::abort();
       at = std::fill_n(at, first + static_cast<std::ptrdiff_t>(offsets[i]) - at, composer::kSilence);
       at = std::copy(samples[i].begin(), samples[i].end(), at);
     }
