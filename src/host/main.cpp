@@ -90,16 +90,10 @@ int main(int argc, char** argv) {
     if (!platform) return kFaultStatus;
     auto board = std::make_unique<host::RealtimeHost>(options, trace, words, *platform);
     // Without a display the real-time host ends the program itself, through finish.
-    ending.status = board->Run(
-        [&] {
-          const host::Ending played = host::PlayShow(*board);
-          ending.tick = played.tick;
-          return played.status;
-        },
-        [&](int status) {
-          ending.status = status;
-          return finish(ending);
-        });
+    board->PlayToEnd(ending, [&](int status) {
+      ending.status = status;
+      return finish(ending);
+    });
     board.reset();
     platform.reset();
   }

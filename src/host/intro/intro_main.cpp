@@ -77,13 +77,7 @@ int main(int argc, char**) {
   if (!platform) return kFaultStatus;
   auto board = std::make_unique<host::RealtimeHost>(options, trace, words, *platform);
   // Without a display the real-time host ends the program itself, through finish.
-  ending.status = board->Run(
-      [&] {
-        const host::Ending played = host::PlayShow(*board);
-        ending.tick = played.tick;
-        return played.status;
-      },
-      finish);
+  board->PlayToEnd(ending, finish);
   board.reset();
   platform.reset();
   return finish(ending.status);

@@ -32,6 +32,7 @@
 #include <string>
 #include <thread>
 
+#include "host/board/play.h"
 #include "host/board/program_board.h"
 #include "host/realtime/bus_lock.h"
 #include "host/realtime/frame_slot.h"
@@ -55,6 +56,9 @@ class RealtimeHost : public ProgramBoard {
   // process exits with what finish returns, without a call to the window
   // again.
   int Run(const std::function<int()>& play, const std::function<int(int)>& finish);
+  // Run with the show (PlayShow) as play: ending gets the tick the show
+  // ended on, before finish is called, and the status Run returns.
+  void PlayToEnd(Ending& ending, const std::function<int(int)>& finish);
 
   void Out8(std::uint16_t port, std::uint8_t value) override;
   void Out16(std::uint16_t port, std::uint16_t value) override;

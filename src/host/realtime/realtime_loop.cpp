@@ -113,6 +113,16 @@ int RealtimeHost::Run(const std::function<int()>& play, const std::function<int(
   return status_;
 }
 
+void RealtimeHost::PlayToEnd(Ending& ending, const std::function<int(int)>& finish) {
+  ending.status = Run(
+      [&] {
+        const Ending played = PlayShow(*this);
+        ending.tick = played.tick;
+        return played.status;
+      },
+      finish);
+}
+
 void RealtimeHost::ReportStats(const std::string& presenter) const {
   const std::uint64_t pictures = slot_.pictures();
   std::fprintf(stderr,
