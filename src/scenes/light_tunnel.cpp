@@ -41,11 +41,20 @@ constexpr int kZoomColumns = 160;
 constexpr int kZoomRows = 100;
 constexpr std::uint16_t kDepthStep = 3;
 
-RowOffsetTable RowOffsets{};
+// Each pixel's texture row value, DepthTable at its distance; 0 in the hole,
+// which is drawn black whatever it reads.
+gfx::Plane RowValues{};
 
 void BuildDepthTable() {
   for (int i = kFarEnd; i < light_tunnel::kDepthEntries; ++i) {
     DepthTable[i] = static_cast<std::uint8_t>(kDepthScale / (i - kDepthBias));
+  }
+}
+
+void BuildRowValues() {
+  const gfx::Plane& distances = DistanceMap();
+  for (int i = 0; i < gfx::kPlaneSize; ++i) {
+    RowValues[i] = distances[i] < kFarEnd ? 0 : DepthTable[distances[i]];
   }
 }
 
@@ -93,28 +102,27 @@ void SetUpLightTunnel() {
     EmbossLight(gfx::PlaneB, gfx::PlaneC, kSelfLight, kSelfLight, nullptr);
     gfx::CopyPlane(gfx::PlaneC, gfx::PlaneB);
   }
+  BuildRowValues();
   music::FrameFlag = 0;
-  RowOffsets = BuildRowOffsetTable();
 }
 
 void RenderLightTunnel() {
   const gfx::Plane& angles = AngleMap();
   const gfx::Plane& distances = DistanceMap();
-  const FrameLookup lookup(RowOffsets, AngleScroll, DepthScroll, [](int d) { return DepthTable[d]; });
+  std::array<std::uint16_t, gfx::kWidth> texels;
+  std::array<std::uint8_t, gfx::kWidth> seen;
   for (int y = 0; y < gfx::kHeight; ++y) {
+    const int row = y * gfx::kWidth;
     // Each half row lies in one quarter of the screen.
     for (int left : {0, kCentreX}) {
-      const auto& columns = lookup.Columns(QuadrantOffset(left, y));
-      const int row = y * gfx::kWidth;
-      for (int i = row + left; i < row + left + kCentreX; ++i) {
-        const std::uint8_t d = distances[i];
-        if (d < kFarEnd) {
-          gfx::PlaneC[i] = 0;
-          continue;
-        }
-        const int texel = lookup.RowStart(d) + columns[angles[i]];
-        gfx::PlaneC[i] = static_cast<std::uint8_t>((gfx::PlaneB[texel] + d) >> 1);
-      }
+      TunnelTexelOffsets(&angles[row + left], &RowValues[row + left], kCentreX, QuadrantOffset(left, y), AngleScroll,
+                         DepthScroll, &texels[left]);
+    }
+    for (int x = 0; x < gfx::kWidth; ++x) seen[x] = gfx::PlaneB[texels[x]];
+    for (int x = 0; x < gfx::kWidth; ++x) {
+      const std::uint8_t d = distances[row + x];
+      const auto lit = static_cast<std::uint8_t>((seen[x] + d) >> 1);
+      gfx::PlaneC[row + x] = d < kFarEnd ? 0 : lit;
     }
   }
 }

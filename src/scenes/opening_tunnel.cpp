@@ -29,8 +29,6 @@ constexpr int kInnerDisc = 48;
 constexpr std::uint16_t kDepth = 140;
 constexpr std::uint16_t kLowestScroll = 5;
 
-RowOffsetTable RowOffsets{};
-
 void ShowWindow() {
   gfx::Plane& video = gfx::VideoMemory();
   for (int y = kShownTop; y < kShownTop + kShownRows; ++y) {
@@ -55,18 +53,24 @@ void ResetOpeningTunnel() {
 void RenderOpeningTunnel() {
   const gfx::Plane& angles = AngleMap();
   const gfx::Plane& distances = DistanceMap();
-  // The distance itself is the row value: the picture's rows run outwards.
-  const FrameLookup lookup(RowOffsets, AngleScroll, DepthScroll, [](int d) { return static_cast<std::uint16_t>(d); });
+  constexpr int kHalfWindow = kWindowWidth / 2;
+  std::array<std::uint16_t, kWindowWidth> texels;
+  std::array<std::uint8_t, kWindowWidth> seen;
   for (int y = 0; y < gfx::kHeight; ++y) {
+    const int start = y * gfx::kWidth + kWindowLeft;
     // The window's left and right halves each lie in one quarter of the screen.
-    for (int left : {kWindowLeft, kCentreX}) {
-      const auto& columns = lookup.Columns(QuadrantOffset(left, y));
-      const int row = y * gfx::kWidth;
-      for (int i = row + left; i < row + left + kWindowWidth / 2; ++i) {
-        const std::uint8_t d = distances[i];
-        if (d < kInnerDisc) continue;
-        gfx::PlaneC[i] = gfx::PlaneB[lookup.RowStart(d) + columns[angles[i]]];
-      }
+    for (int half : {0, kHalfWindow}) {
+      // The distance itself is the row value: the picture's rows run outwards.
+      TunnelTexelOffsets(&angles[start + half], &distances[start + half], kHalfWindow,
+                         QuadrantOffset(kWindowLeft + half, y), AngleScroll, DepthScroll, &texels[half]);
+    }
+    for (int x = 0; x < kWindowWidth; ++x) seen[x] = gfx::PlaneB[texels[x]];
+    // The inner disc keeps what the plane had; as a mask rather than a
+    // choice, so that the compiler vectorises the loop.
+    for (int x = 0; x < kWindowWidth; ++x) {
+      const auto keep = static_cast<std::uint8_t>(distances[start + x] < kInnerDisc ? 0xFF : 0);
+      std::uint8_t& pixel = gfx::PlaneC[start + x];
+      pixel = static_cast<std::uint8_t>((pixel & keep) | (seen[x] & ~keep));
     }
   }
 }
@@ -77,7 +81,6 @@ void SetUpOpeningTunnel() {
   BuildTunnelMaps();
   gfx::ClearPlane(gfx::PlaneC);
   music::FrameFlag = 0;
-  RowOffsets = BuildRowOffsetTable();
 }
 
 void RunOpeningTunnel() {

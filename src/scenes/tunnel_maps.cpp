@@ -81,8 +81,22 @@ void BuildTunnelMaps() {
 
 RowOffsetTable BuildRowOffsetTable() {
   RowOffsetTable table{};
-  for (std::size_t k = 0; k < table.size(); ++k) table[k] = static_cast<std::uint16_t>(k * gfx::kWidth);
+  for (std::size_t k = 0; k < table.size(); ++k) table[k] = RowOffset(static_cast<std::uint16_t>(k));
   return table;
+}
+
+void TunnelTexelOffsets(const std::uint8_t* angles, const std::uint8_t* row_values, int count,
+                        std::uint16_t quadrant_offset, std::uint16_t angle_scroll, std::uint16_t depth_scroll,
+                        std::uint16_t* offsets) {
+  // The quarters' offsets are whole multiples of 4, so TunnelColumn's shift
+  // splits over its sum and every step stays in 16-bit lanes.
+  static_assert(QuadrantOffset(kCentreX, 0) % 4 == 0 && QuadrantOffset(0, 0) % 4 == 0 &&
+                QuadrantOffset(0, kCentreY) % 4 == 0);
+  const auto first_column = static_cast<std::uint16_t>((quadrant_offset >> 2) + angle_scroll);
+  for (int k = 0; k < count; ++k) {
+    const std::uint16_t column = WrapLookup(static_cast<std::uint16_t>((angles[k] >> 2) + first_column));
+    offsets[k] = static_cast<std::uint16_t>(RowOffset(TunnelRow(row_values[k], depth_scroll)) + column);
+  }
 }
 
 }  // namespace scenes

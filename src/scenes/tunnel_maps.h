@@ -35,56 +35,34 @@ inline constexpr std::uint16_t kTextureTurn = 180;
 inline constexpr std::uint16_t kLookupWrap = 185;
 
 // Both wraps are a single subtraction, so neither ever exceeds 185.
+inline constexpr std::uint16_t WrapLookup(std::uint16_t value) {
+  return value >= kLookupWrap ? static_cast<std::uint16_t>(value - kTextureTurn) : value;
+}
+
 inline constexpr std::uint16_t TunnelColumn(std::uint16_t angle_value, std::uint16_t quadrant_offset,
                                             std::uint16_t angle_scroll) {
-  auto c = static_cast<std::uint16_t>(((angle_value + quadrant_offset) >> 2) + angle_scroll);
-  if (c >= kLookupWrap) c = static_cast<std::uint16_t>(c - kTextureTurn);
-  return c;
+  return WrapLookup(static_cast<std::uint16_t>(((angle_value + quadrant_offset) >> 2) + angle_scroll));
 }
 
 inline constexpr std::uint16_t TunnelRow(std::uint16_t row_value, std::uint16_t depth_scroll) {
-  auto r = static_cast<std::uint16_t>(row_value + depth_scroll);
-  if (r >= kLookupWrap) r = static_cast<std::uint16_t>(r - kTextureTurn);
-  return r;
+  return WrapLookup(static_cast<std::uint16_t>(row_value + depth_scroll));
 }
 
-// Plane offset of each row start, kept to 16 bits like the rest.
+// Plane offset of a texture row, kept to 16 bits like the rest.
+inline constexpr std::uint16_t RowOffset(std::uint16_t row) { return static_cast<std::uint16_t>(row * gfx::kWidth); }
+
 using RowOffsetTable = std::array<std::uint16_t, 320>;
 RowOffsetTable BuildRowOffsetTable();
 
 // The maps hold distances 0..189.
 inline constexpr int kDistanceValues = 190;
 
-// One frame's lookup with its scrolls folded into tables, so that a pixel
-// costs two table reads: its texel lies at RowStart(distance) +
-// Column(quadrant offset, angle), the offset that TunnelRow and TunnelColumn
-// give for the frame's scrolls.
-class FrameLookup {
- public:
-  // row_value(d) is the texture row value the scene takes for distance d.
-  template <typename RowValue>
-  FrameLookup(const RowOffsetTable& row_offsets, std::uint16_t angle_scroll, std::uint16_t depth_scroll,
-              RowValue row_value) {
-    for (int d = 0; d < kDistanceValues; ++d) {
-      row_start_[d] = row_offsets[TunnelRow(row_value(d), depth_scroll)];
-    }
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-      for (int angle = 0; angle < 256; ++angle) {
-        columns_[quadrant][angle] = TunnelColumn(static_cast<std::uint16_t>(angle),
-                                                 static_cast<std::uint16_t>(quadrant * 180), angle_scroll);
-      }
-    }
-  }
-
-  int RowStart(std::uint8_t distance) const { return row_start_[distance]; }
-  // The columns of one quarter of the screen, by angle value.
-  const std::array<std::uint16_t, 256>& Columns(std::uint16_t quadrant_offset) const {
-    return columns_[quadrant_offset / 180];
-  }
-
- private:
-  std::array<std::uint16_t, 256> row_start_{};
-  std::array<std::array<std::uint16_t, 256>, 4> columns_{};
-};
+// The texel offsets of count pixels in a row within one quarter of the
+// screen, from their angle values and texture row values: a frame's
+// arithmetic in one loop the compiler can vectorise, so that what is left
+// per pixel is the texture read.
+void TunnelTexelOffsets(const std::uint8_t* angles, const std::uint8_t* row_values, int count,
+                        std::uint16_t quadrant_offset, std::uint16_t angle_scroll, std::uint16_t depth_scroll,
+                        std::uint16_t* offsets);
 
 }  // namespace scenes
