@@ -51,11 +51,9 @@ inline constexpr std::uint16_t TunnelRow(std::uint16_t row_value, std::uint16_t 
 // Plane offset of a texture row, kept to 16 bits like the rest.
 inline constexpr std::uint16_t RowOffset(std::uint16_t row) { return static_cast<std::uint16_t>(row * gfx::kWidth); }
 
+// Every row's offset as a table, the tests' reference for the lookups.
 using RowOffsetTable = std::array<std::uint16_t, 320>;
 RowOffsetTable BuildRowOffsetTable();
-
-// The maps hold distances 0..189.
-inline constexpr int kDistanceValues = 190;
 
 // The texel offsets of count pixels in a row within one quarter of the
 // screen, from their angle values and texture row values: a frame's
