@@ -40,8 +40,30 @@ void CopyBlock(int from_row, int from_column, int rows, int columns, int to_row,
   }
 }
 
-// A tent: full at distance 0, nothing from kReach on.
-int Falloff(int distance) { return distance <= kReach ? kReach - distance : 0; }
+// A tent: full at distance 0, nothing from kReach on. In 16 bits, like the
+// rest of a row's arithmetic, so that the compiler vectorises it.
+std::int16_t Falloff(std::int16_t offset) {
+  return static_cast<std::int16_t>(std::max(kReach - std::abs(offset), 0));
+}
+
+// A slope is at most 255 either way, so an offset of the light beyond 365
+// lights nothing; held to kFar, the sums fit 16 bits whatever the light.
+constexpr int kFar = 400;
+std::int16_t LightOffset(int offset) { return static_cast<std::int16_t>(std::clamp(offset, -kFar, kFar)); }
+
+// One row of EmbossLight, from its height rows above, at and below and the
+// light's offsets from each column and from the row.
+void EmbossRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
+               const std::uint8_t* overlay, const std::int16_t* column_light, std::int16_t row_light,
+               std::uint8_t* output, int count) {
+  for (int x = 0; x < count; ++x) {
+    const auto a = static_cast<std::int16_t>(row[x + 1] - row[x - 1] + column_light[x]);
+    const auto b = static_cast<std::int16_t>(below[x] - above[x] + row_light);
+    const auto lit = static_cast<std::int16_t>(Falloff(a) * Falloff(b)) >> 6;
+    // The light alone stays below the cap, so no overlay is an overlay of 0.
+    output[x] = static_cast<std::uint8_t>(std::min(lit + overlay[x], kOverlayCap));
+  }
+}
 
 void RaiseLettering() {
   for (int p = kLogoTop; p < kLogoEnd; ++p) {
@@ -68,17 +90,15 @@ void ResetEmbossLight() {
 
 void EmbossLight(const gfx::Plane& height, gfx::Plane& output, std::int16_t light_x, std::int16_t light_y,
                  const gfx::Plane* overlay) {
+  static const gfx::Plane kNoOverlay{};
+  const gfx::Plane& added = overlay != nullptr ? *overlay : kNoOverlay;
+  constexpr int kColumns = gfx::kWidth - 2;
+  std::array<std::int16_t, kColumns> column_light;
+  for (int x = 1; x <= kColumns; ++x) column_light[x - 1] = LightOffset(light_x - x);
   for (int y = 1; y < gfx::kHeight - 1; ++y) {
-    for (int x = 1; x < gfx::kWidth - 1; ++x) {
-      const int i = y * gfx::kWidth + x;
-      const int gx = height[i + 1] - height[i - 1];
-      const int gy = height[i + gfx::kWidth] - height[i - gfx::kWidth];
-      const int a = std::abs(gx + light_x - x);
-      const int b = std::abs(gy + light_y + 1 - y);
-      int v = (Falloff(a) * Falloff(b)) >> 6;
-      if (overlay != nullptr && (*overlay)[i] != 0) v = std::min(v + (*overlay)[i], kOverlayCap);
-      output[i] = static_cast<std::uint8_t>(v);
-    }
+    const int i = y * gfx::kWidth + 1;
+    EmbossRow(&height[i - gfx::kWidth], &height[i], &height[i + gfx::kWidth], &added[i], column_light.data(),
+              LightOffset(light_y + 1 - y), &output[i], kColumns);
   }
 }
 

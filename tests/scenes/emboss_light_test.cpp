@@ -63,6 +63,33 @@ TEST(EmbossLight, OverlayAddsOnTopCappedAt250) {
   }
 }
 
+// Against the lighting written one pixel at a time, on noise (slopes of
+// either sign up to 255), with and without an overlay, for lights on the
+// screen, far off it and at the ends of their range.
+TEST(EmbossLight, MatchesThePixelByPixelLighting) {
+  const auto falloff = [](int distance) { return distance <= 110 ? 110 - distance : 0; };
+  gfx::Plane height, overlay, output;
+  tunnels_test::FillNoise(height);
+  for (int i = 0; i < gfx::kPlaneSize; ++i) overlay[i] = static_cast<std::uint8_t>(i % 7 == 0 ? height[i ^ 1] : 0);
+  const std::pair<int, int> lights[] = {{160, 100}, {10, 480}, {-300, 50}, {700, -200}, {-32768, 32767}, {32767, -32768}};
+  for (auto [light_x, light_y] : lights) {
+    for (const gfx::Plane* added : {static_cast<const gfx::Plane*>(nullptr), static_cast<const gfx::Plane*>(&overlay)}) {
+      output.fill(77);
+      scenes::EmbossLight(height, output, static_cast<std::int16_t>(light_x), static_cast<std::int16_t>(light_y), added);
+      for (int y = 1; y < 199; ++y) {
+        for (int x = 1; x < 319; ++x) {
+          const int i = y * 320 + x;
+          const int a = std::abs(height[i + 1] - height[i - 1] + light_x - x);
+          const int b = std::abs(height[i + 320] - height[i - 320] + light_y + 1 - y);
+          int expected = (falloff(a) * falloff(b)) >> 6;
+          if (added != nullptr && overlay[i] != 0) expected = std::min(expected + overlay[i], 250);
+          ASSERT_EQ(output[i], expected) << x << "," << y << " light " << light_x << "," << light_y;
+        }
+      }
+    }
+  }
+}
+
 // A tile whose every pixel differs from its neighbours and the tile's own copy.
 int TileValue(int x, int y) { return 8 + (x * 3 + y * 5) % 112; }
 
