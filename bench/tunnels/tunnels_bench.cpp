@@ -82,4 +82,19 @@ void LightTunnelWithFlaresFrame(benchmark::State& state) {
 }
 BENCHMARK(LightTunnelWithFlaresFrame);
 
+// The blurs alone, on the busy texture: each pass is an in-place chain
+// through every row.
+template <void (*Blur)(gfx::Plane&), int kPixels>
+void BlurPass(benchmark::State& state) {
+  Stage stage;
+  gfx::CopyPlane(gfx::PlaneB, gfx::PlaneC);
+  for (auto _ : state) {
+    Blur(gfx::PlaneC);
+    benchmark::DoNotOptimize(gfx::PlaneC.data());
+  }
+  PerPixel(state, kPixels);
+}
+BENCHMARK(BlurPass<gfx::Blur4, kPlanePixels>)->Name("Blur4Pass");
+BENCHMARK(BlurPass<gfx::Blur8, kWindowPixels>)->Name("Blur8Pass");
+
 }  // namespace

@@ -23,6 +23,27 @@ struct Direct {
   int operator()(int offset) const { return plane[offset]; }
 };
 
+// Writes each pixel of a row as (others + left) >> kShift, left being the
+// pixel just written: a chain through the row. Because
+// floor((a + floor(b / m)) / m) = floor((m a + b) / m^2), each of the next
+// four pixels is one sum over the same left, later neighbours weighted by m
+// each; with the sums of neighbours made first, the chain takes one step
+// per four pixels, not per pixel.
+template <int kShift, std::size_t kCount>
+void WriteLeftToRight(const std::array<int, kCount>& others, int left, std::uint8_t* row) {
+  static_assert(kCount % 4 == 0);
+  for (std::size_t x = 0; x < kCount; x += 4) {
+    const int two = others[x] + (others[x + 1] << kShift);
+    const int three = two + (others[x + 2] << (2 * kShift));
+    const int four = three + (others[x + 3] << (3 * kShift));
+    row[x] = static_cast<std::uint8_t>((others[x] + left) >> kShift);
+    row[x + 1] = static_cast<std::uint8_t>((two + left) >> (2 * kShift));
+    row[x + 2] = static_cast<std::uint8_t>((three + left) >> (3 * kShift));
+    left = (four + left) >> (4 * kShift);
+    row[x + 3] = static_cast<std::uint8_t>(left);
+  }
+}
+
 // The in-place passes, a row at a time in two steps: first the sum of the
 // neighbours that the row's own pass does not rewrite (the right one, the
 // row above, already done, and the row below, not yet), then, left to
@@ -36,11 +57,7 @@ void Blur4Row(Plane& plane, int row, Read read) {
     const int i = start + x;
     others[x] = read(i + 1) + read(i + kWidth) + read(i - kWidth);
   }
-  int left = read(start - 1);
-  for (int x = 0; x < kWidth; ++x) {
-    left = (others[x] + left) >> 2;
-    plane[start + x] = static_cast<std::uint8_t>(left);
-  }
+  WriteLeftToRight<2>(others, read(start - 1), &plane[start]);
 }
 
 template <typename Read>
@@ -52,11 +69,7 @@ void Blur8Row(Plane& plane, int row, Read read) {
     others[x] = read(i + 1) + read(i + kWidth) + read(i + kWidth + 1) + read(i - kWidth - 1) +
                 read(i - kWidth) + read(i - kWidth + 1) + read(i + kWidth - 1);
   }
-  int left = read(start - 1);
-  for (int x = 0; x < kBlur8Width; ++x) {
-    left = (others[x] + left) >> 3;
-    plane[start + x] = static_cast<std::uint8_t>(left);
-  }
+  WriteLeftToRight<3>(others, read(start - 1), &plane[start]);
 }
 
 }  // namespace
