@@ -66,30 +66,47 @@ class TriangleFill {
     const int xb = right.x >> kFractionBits;
     const auto n = static_cast<std::int16_t>(xb - xa);
     if (n < 0) return;  // only from truncation on very thin triangles
+    // Pixels left of column 0 are stepped over in one go, as if visited.
+    const int first = std::max(xa, 0);
+    const int last = std::min(xa + n, kLastColumn);
+    if (first > last) return;
     std::int32_t du = 0, dv = 0;
     if (n != 0) {
       du = (right.u - left.u) / n;
       dv = (right.v - left.v) / n;
     }
-    // Pixels left of column 0 are stepped over in one go, as if visited.
-    const int first = std::max(xa, 0);
-    const int last = std::min(xa + n, kLastColumn);
-    std::int32_t u = left.u + (first - xa) * du;
-    std::int32_t v = left.v + (first - xa) * dv;
-    for (int x = first; x <= last; ++x, u += du, v += dv) {
-      const std::int32_t offset = row_offset + x;
-      if (depth_plane_[offset] >= depth_) continue;
-      destination_[offset] = texture_[TexelOffset(u, v)];
-      depth_plane_[offset] = depth_;
+    const std::int32_t u = left.u + (first - xa) * du;
+    const std::int32_t v = left.v + (first - xa) * dv;
+    const int steps = last - first;
+    // Nothing bounds the coordinates a triangle is given (the show's object
+    // stays inside the texture), and reads past its edges take the edge
+    // texel. The coordinates move in a straight line, so the span's two ends
+    // tell whether any pixel needs that test.
+    if (Inside(u, du, steps, kLastColumn) && Inside(v, dv, steps, kLastRow)) {
+      Fill(row_offset + first, steps, u, v, du, dv, [](int column, int row) { return row * gfx::kWidth + column; });
+    } else {
+      Fill(row_offset + first, steps, u, v, du, dv, [](int column, int row) {
+        return std::clamp(row, 0, kLastRow) * gfx::kWidth + std::clamp(column, 0, kLastColumn);
+      });
     }
   }
 
-  // Nothing bounds the coordinates a triangle is given (the show's object
-  // stays inside the texture); reads past its edges take the edge texel.
-  static int TexelOffset(std::int32_t u, std::int32_t v) {
-    const int column = std::clamp(u >> kFractionBits, 0, kLastColumn);
-    const int row = std::clamp(v >> kFractionBits, 0, kLastRow);
-    return row * gfx::kWidth + column;
+  // Whether a coordinate stays within 0..last for steps steps from start.
+  static bool Inside(std::int32_t start, std::int32_t step, int steps, int last) {
+    const std::int64_t end = start + static_cast<std::int64_t>(step) * steps;
+    const std::int64_t limit = static_cast<std::int64_t>(last + 1) << kFractionBits;
+    return start >= 0 && end >= 0 && start < limit && end < limit;
+  }
+
+  // texel_offset turns a texel's column and row into its plane offset.
+  template <typename TexelOffset>
+  void Fill(std::int32_t offset, int steps, std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv,
+            TexelOffset texel_offset) {
+    for (const std::int32_t end = offset + steps; offset <= end; ++offset, u += du, v += dv) {
+      if (depth_plane_[offset] >= depth_) continue;
+      destination_[offset] = texture_[texel_offset(u >> kFractionBits, v >> kFractionBits)];
+      depth_plane_[offset] = depth_;
+    }
   }
 
   const gfx::Plane& texture_;

@@ -184,6 +184,29 @@ TEST(DrawTexturedTriangle, TextureReadsPastTheTexturesEdgesTakeTheEdgeTexel) {
   }
 }
 
+// Coordinates that leave the texture part way along a span, one texel a
+// pixel: the pixels before the edge read their own texels, those after it
+// the edge's.
+TEST(DrawTexturedTriangle, SpansThatLeaveTheTextureTakeTheEdgeTexelFromThereOn) {
+  struct Case {
+    int u, v, step;  // at the corner (10, 10); both move by step a pixel
+  };
+  for (const Case c : {Case{10, 5, -1}, Case{300, 180, 1}}) {
+    Fixture f;
+    f.Draw(Make({{{10, 10, c.u, c.v}, {50, 10, c.u + 40 * c.step, c.v}, {10, 50, c.u, c.v + 40 * c.step}}}), 9);
+    int drawn = 0;
+    for (int y = 10; y < 50; ++y) {
+      for (int x = 10; x <= 50; ++x) {
+        if (f.At(x, y) == 0) continue;
+        ++drawn;
+        const int u = c.u + c.step * (x - 10), v = c.v + c.step * (y - 10);
+        ASSERT_EQ(f.At(x, y), Texel(std::clamp(u, 0, 319), std::clamp(v, 0, 199))) << x << "," << y;
+      }
+    }
+    EXPECT_GT(drawn, 800) << c.step;
+  }
+}
+
 TEST(DrawTexturedTriangle, LeavesTheRecordSortedAndDrawsTheSameInAnyOrder) {
   std::array<std::array<int, 4>, 3> corners = {{{37, 5, 1, 2}, {3, 41, 3, 4}, {90, 70, 5, 6}}};
   Fixture reference;
