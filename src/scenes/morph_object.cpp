@@ -38,12 +38,21 @@ constexpr std::int16_t kCentreY = 100;
 
 std::int16_t Wrap16(int value) { return static_cast<std::int16_t>(value); }
 
+// A turn's sine and cosine, looked up once for all the frame's vertices.
+struct Turn {
+  std::int16_t sine, cosine;
+};
+
+Turn TurnOf(std::int16_t angle) {
+  const auto half_degrees = static_cast<std::uint16_t>(angle);
+  return {gfx::SineEntry(half_degrees), gfx::CosineEntry(half_degrees)};
+}
+
 // One rotation in a plane: each product truncated on its own, the sums
 // taken in 16 bits.
-void Rotate(std::int16_t& a, std::int16_t& b, std::int16_t angle, int sign) {
-  const auto turn = static_cast<std::uint16_t>(angle);
-  const std::int16_t ca = gfx::ScaledCos(a, turn), sa = gfx::ScaledSin(a, turn);
-  const std::int16_t cb = gfx::ScaledCos(b, turn), sb = gfx::ScaledSin(b, turn);
+void Rotate(std::int16_t& a, std::int16_t& b, Turn turn, int sign) {
+  const std::int16_t ca = gfx::ScaledBy(a, turn.cosine), sa = gfx::ScaledBy(a, turn.sine);
+  const std::int16_t cb = gfx::ScaledBy(b, turn.cosine), sb = gfx::ScaledBy(b, turn.sine);
   a = Wrap16(ca - sign * sb);
   b = Wrap16(cb + sign * sa);
 }
@@ -52,10 +61,16 @@ struct Vector {
   std::int16_t x, y, z;
 };
 
-Vector RotateVector(Vector p) {
-  Rotate(p.x, p.z, kAngleY, 1);   // about y: X' = cos X - sin Z, Z' = cos Z + sin X
-  Rotate(p.x, p.y, AngleZ, -1);  // about z: X' = cos X + sin Y, Y' = cos Y - sin X
-  Rotate(p.y, p.z, AngleX, -1);  // about x: Y' = cos Y + sin Z, Z' = cos Z - sin Y
+// The frame's three turns: a fixed one about y, then the rocking ones about
+// z and x.
+struct Orientation {
+  Turn about_y, about_z, about_x;
+};
+
+Vector RotateVector(Vector p, const Orientation& turns) {
+  Rotate(p.x, p.z, turns.about_y, 1);   // about y: X' = cos X - sin Z, Z' = cos Z + sin X
+  Rotate(p.x, p.y, turns.about_z, -1);  // about z: X' = cos X + sin Y, Y' = cos Y - sin X
+  Rotate(p.y, p.z, turns.about_x, -1);  // about x: Y' = cos Y + sin Z, Z' = cos Z - sin Y
   return p;
 }
 
@@ -137,13 +152,14 @@ void AdvanceMotion() {
 }
 
 void TransformVertices() {
+  const Orientation turns{TurnOf(kAngleY), TurnOf(AngleZ), TurnOf(AngleX)};
   for (int k = 0; k < kN; ++k) {
-    const Vector p = RotateVector(MeshVector(0, k));
+    const Vector p = RotateVector(MeshVector(0, k), turns);
     const auto zz = Wrap16((p.z >> 6) + kZOffset);
     Transformed.screen_y[k] = Project(kCentreY, p.y, SlideY, zz);
     Transformed.screen_x[k] = Project(kCentreX, p.x, SlideX, zz);
     Transformed.depth[k] = p.z;
-    const Vector n = RotateVector(MeshVector(3, k));
+    const Vector n = RotateVector(MeshVector(3, k), turns);
     Transformed.tu[k] = Wrap16(kCentreX + (n.x >> 7));
     Transformed.tv[k] = Wrap16(kCentreY + (n.y >> 7));
   }
