@@ -107,17 +107,11 @@ void SetUpLightTunnel() {
 }
 
 void RenderLightTunnel() {
-  const gfx::Plane& angles = AngleMap();
   const gfx::Plane& distances = DistanceMap();
   std::array<std::uint16_t, gfx::kWidth> texels;
   std::array<std::uint8_t, gfx::kWidth> seen;
-  for (int y = 0; y < gfx::kHeight; ++y) {
-    const int row = y * gfx::kWidth;
-    // Each half row lies in one quarter of the screen.
-    for (int left : {0, kCentreX}) {
-      TunnelTexelOffsets(&angles[row + left], &RowValues[row + left], kCentreX, QuadrantOffset(left, y), AngleScroll,
-                         DepthScroll, &texels[left]);
-    }
+  for (int row = 0; row < gfx::kPlaneSize; row += gfx::kWidth) {
+    TunnelTexelOffsets(&ColumnMap()[row], &RowValues[row], gfx::kWidth, AngleScroll, DepthScroll, texels.data());
     for (int x = 0; x < gfx::kWidth; ++x) seen[x] = gfx::PlaneB[texels[x]];
     for (int x = 0; x < gfx::kWidth; ++x) {
       const std::uint8_t d = distances[row + x];

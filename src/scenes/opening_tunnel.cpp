@@ -51,19 +51,13 @@ void ResetOpeningTunnel() {
 }
 
 void RenderOpeningTunnel() {
-  const gfx::Plane& angles = AngleMap();
   const gfx::Plane& distances = DistanceMap();
-  constexpr int kHalfWindow = kWindowWidth / 2;
   std::array<std::uint16_t, kWindowWidth> texels;
   std::array<std::uint8_t, kWindowWidth> seen;
   for (int y = 0; y < gfx::kHeight; ++y) {
     const int start = y * gfx::kWidth + kWindowLeft;
-    // The window's left and right halves each lie in one quarter of the screen.
-    for (int half : {0, kHalfWindow}) {
-      // The distance itself is the row value: the picture's rows run outwards.
-      TunnelTexelOffsets(&angles[start + half], &distances[start + half], kHalfWindow,
-                         QuadrantOffset(kWindowLeft + half, y), AngleScroll, DepthScroll, &texels[half]);
-    }
+    // The distance itself is the row value: the picture's rows run outwards.
+    TunnelTexelOffsets(&ColumnMap()[start], &distances[start], kWindowWidth, AngleScroll, DepthScroll, texels.data());
     for (int x = 0; x < kWindowWidth; ++x) seen[x] = gfx::PlaneB[texels[x]];
     // The inner disc keeps what the plane had; as a mask rather than a
     // choice, so that the compiler vectorises the loop.

@@ -17,6 +17,8 @@ constexpr int kQuarterTurn = 180;
 using Quarter = std::array<std::array<std::uint8_t, kQuarterWidth + 1>, kQuarterHeight + 1>;
 Quarter ScratchQuarter;
 
+gfx::Plane Columns{};
+
 // Plots every (radius, angle) pair; later plots win, so the largest radius
 // and then the largest angle own a cell. The value stored is the angle or
 // the radius.
@@ -64,7 +66,27 @@ void MirrorQuarter(gfx::Plane& map, Change change_value) {
   }
 }
 
+void BuildColumnMap() {
+  for (int y = 0; y < gfx::kHeight; ++y) {
+    for (int x = 0; x < gfx::kWidth; ++x) {
+      const int i = y * gfx::kWidth + x;
+      Columns[i] = static_cast<std::uint8_t>((AngleMap()[i] + QuadrantOffset(x, y)) >> 2);
+    }
+  }
+}
+
+// value + scroll less a turn from 185 on, as WrapLookup, in 8 bits: for a
+// scroll of at most 185 the sum reaches 185 just when value reaches
+// 185 - scroll, and neither result exceeds 185.
+std::uint8_t ScrollAndWrap(std::uint8_t value, std::uint8_t scroll) {
+  const auto reach = static_cast<std::uint8_t>(kLookupWrap - scroll);
+  return value >= reach ? static_cast<std::uint8_t>(value - reach + (kLookupWrap - kTextureTurn))
+                        : static_cast<std::uint8_t>(value + scroll);
+}
+
 }  // namespace
+
+const gfx::Plane& ColumnMap() { return Columns; }
 
 void BuildTunnelMaps() {
   gfx::ClearPlane(gfx::PlaneC);
@@ -77,6 +99,7 @@ void BuildTunnelMaps() {
   PlotQuarter([](int r, int) { return static_cast<std::uint8_t>(r); });
   FillQuarterHoles();
   MirrorQuarter(DistanceMap(), [](std::uint8_t v) { return v; });
+  BuildColumnMap();
 }
 
 RowOffsetTable BuildRowOffsetTable() {
@@ -85,17 +108,14 @@ RowOffsetTable BuildRowOffsetTable() {
   return table;
 }
 
-void TunnelTexelOffsets(const std::uint8_t* angles, const std::uint8_t* row_values, int count,
-                        std::uint16_t quadrant_offset, std::uint16_t angle_scroll, std::uint16_t depth_scroll,
-                        std::uint16_t* offsets) {
-  // The quarters' offsets are whole multiples of 4, so TunnelColumn's shift
-  // splits over its sum and every step stays in 16-bit lanes.
-  static_assert(QuadrantOffset(kCentreX, 0) % 4 == 0 && QuadrantOffset(0, 0) % 4 == 0 &&
-                QuadrantOffset(0, kCentreY) % 4 == 0);
-  const auto first_column = static_cast<std::uint16_t>((quadrant_offset >> 2) + angle_scroll);
+void TunnelTexelOffsets(const std::uint8_t* columns, const std::uint8_t* row_values, int count,
+                        std::uint16_t angle_scroll, std::uint16_t depth_scroll, std::uint16_t* offsets) {
+  const auto column_scroll = static_cast<std::uint8_t>(angle_scroll);
+  const auto row_scroll = static_cast<std::uint8_t>(depth_scroll);
   for (int k = 0; k < count; ++k) {
-    const std::uint16_t column = WrapLookup(static_cast<std::uint16_t>((angles[k] >> 2) + first_column));
-    offsets[k] = static_cast<std::uint16_t>(RowOffset(TunnelRow(row_values[k], depth_scroll)) + column);
+    const std::uint8_t column = ScrollAndWrap(columns[k], column_scroll);
+    const std::uint8_t row = ScrollAndWrap(row_values[k], row_scroll);
+    offsets[k] = static_cast<std::uint16_t>(RowOffset(row) + column);
   }
 }
 

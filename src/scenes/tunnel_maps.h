@@ -55,12 +55,16 @@ inline constexpr std::uint16_t RowOffset(std::uint16_t row) { return static_cast
 using RowOffsetTable = std::array<std::uint16_t, 320>;
 RowOffsetTable BuildRowOffsetTable();
 
-// The texel offsets of count pixels in a row within one quarter of the
-// screen, from their angle values and texture row values: a frame's
-// arithmetic in one loop the compiler can vectorise, so that what is left
-// per pixel is the texture read.
-void TunnelTexelOffsets(const std::uint8_t* angles, const std::uint8_t* row_values, int count,
-                        std::uint16_t quadrant_offset, std::uint16_t angle_scroll, std::uint16_t depth_scroll,
-                        std::uint16_t* offsets);
+// Each pixel's texture column before the scroll, from its angle value and
+// quarter: (angle value + quadrant offset) / 4, 0..180. Made with the maps.
+const gfx::Plane& ColumnMap();
+
+// The texel offsets of count pixels from their columns (ColumnMap) and
+// texture row values, as TunnelColumn and TunnelRow give them for scrolls
+// of at most 185, which the scenes' scrolls never exceed. A frame's
+// arithmetic in one loop the compiler vectorises, 8 bits a lane where it
+// can, so that what is left per pixel is the texture read.
+void TunnelTexelOffsets(const std::uint8_t* columns, const std::uint8_t* row_values, int count,
+                        std::uint16_t angle_scroll, std::uint16_t depth_scroll, std::uint16_t* offsets);
 
 }  // namespace scenes

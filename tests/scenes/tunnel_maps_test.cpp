@@ -125,28 +125,25 @@ TEST(TunnelLookup, WrapsOnceAndNeverPassesColumnOrRow185) {
   }
 }
 
-// The vectorised run of lookups against the one-pixel functions: every
-// angle value, the row values the scenes pass (up to 189), each quarter,
-// scrolls across and past their ranges.
-TEST(TunnelTexelOffsets, MatchEachPixelsLookup) {
-  constexpr int kCount = 256;
-  std::array<std::uint8_t, kCount> angles, rows;
-  for (int k = 0; k < kCount; ++k) {
-    angles[k] = static_cast<std::uint8_t>(k);
-    rows[k] = static_cast<std::uint8_t>(k * 7 % 190);
-  }
+// The vectorised run of lookups against the one-pixel functions, on the
+// real maps: every pixel, row values across the range the scenes pass (up
+// to 189), scrolls across theirs.
+TEST_F(TunnelMaps, TexelOffsetsMatchEachPixelsLookup) {
+  gfx::Plane rows;
+  for (int i = 0; i < gfx::kPlaneSize; ++i) rows[i] = static_cast<std::uint8_t>(i * 7 % 190);
   const auto row_offsets = scenes::BuildRowOffsetTable();
-  std::array<std::uint16_t, kCount> offsets;
+  std::array<std::uint16_t, 320> offsets;
   using Scroll = std::uint16_t;
-  for (Scroll quadrant : {Scroll{0}, Scroll{180}, Scroll{360}, Scroll{540}}) {
-    for (Scroll angle_scroll : {Scroll{0}, Scroll{1}, Scroll{4}, Scroll{5}, Scroll{100}, Scroll{184}, Scroll{185}}) {
-      for (Scroll depth_scroll : {Scroll{0}, Scroll{3}, Scroll{5}, Scroll{140}, Scroll{184}, Scroll{185}}) {
-        scenes::TunnelTexelOffsets(angles.data(), rows.data(), kCount, quadrant, angle_scroll, depth_scroll,
+  for (Scroll angle_scroll : {Scroll{0}, Scroll{1}, Scroll{4}, Scroll{5}, Scroll{100}, Scroll{184}, Scroll{185}}) {
+    for (Scroll depth_scroll : {Scroll{0}, Scroll{3}, Scroll{5}, Scroll{140}, Scroll{184}, Scroll{185}}) {
+      for (int y = 0; y < 200; ++y) {
+        scenes::TunnelTexelOffsets(&scenes::ColumnMap()[y * 320], &rows[y * 320], 320, angle_scroll, depth_scroll,
                                    offsets.data());
-        for (int k = 0; k < kCount; ++k) {
-          const int expected = row_offsets[scenes::TunnelRow(rows[k], depth_scroll)] +
-                               scenes::TunnelColumn(angles[k], quadrant, angle_scroll);
-          ASSERT_EQ(offsets[k], expected) << k << " " << quadrant << " " << angle_scroll << " " << depth_scroll;
+        for (int x = 0; x < 320; ++x) {
+          const int i = y * 320 + x;
+          const int expected = row_offsets[scenes::TunnelRow(rows[i], depth_scroll)] +
+                               scenes::TunnelColumn(AngleMap()[i], scenes::QuadrantOffset(x, y), angle_scroll);
+          ASSERT_EQ(offsets[x], expected) << x << "," << y << " scrolls " << angle_scroll << ", " << depth_scroll;
         }
       }
     }
