@@ -51,6 +51,9 @@ std::int16_t Falloff(std::int16_t offset) {
 constexpr int kFar = 400;
 std::int16_t LightOffset(int offset) { return static_cast<std::int16_t>(std::clamp(offset, -kFar, kFar)); }
 
+constexpr int kColumns = gfx::kWidth - 2;  // all but the first and the last
+constexpr std::array<std::uint8_t, kColumns> kNoOverlay{};
+
 // One row of EmbossLight, from its height rows above, at and below and the
 // light's offsets from each column and from the row.
 void EmbossRow(const std::uint8_t* above, const std::uint8_t* row, const std::uint8_t* below,
@@ -90,14 +93,12 @@ void ResetEmbossLight() {
 
 void EmbossLight(const gfx::Plane& height, gfx::Plane& output, std::int16_t light_x, std::int16_t light_y,
                  const gfx::Plane* overlay) {
-  static const gfx::Plane kNoOverlay{};
-  const gfx::Plane& added = overlay != nullptr ? *overlay : kNoOverlay;
-  constexpr int kColumns = gfx::kWidth - 2;
   std::array<std::int16_t, kColumns> column_light;
   for (int x = 1; x <= kColumns; ++x) column_light[x - 1] = LightOffset(light_x - x);
   for (int y = 1; y < gfx::kHeight - 1; ++y) {
     const int i = y * gfx::kWidth + 1;
-    EmbossRow(&height[i - gfx::kWidth], &height[i], &height[i + gfx::kWidth], &added[i], column_light.data(),
+    const std::uint8_t* added = overlay != nullptr ? &(*overlay)[i] : kNoOverlay.data();
+    EmbossRow(&height[i - gfx::kWidth], &height[i], &height[i + gfx::kWidth], added, column_light.data(),
               LightOffset(light_y + 1 - y), &output[i], kColumns);
   }
 }
