@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,17 @@ TEST_F(Intro, TakesNoOptions) {
   const Finished run = host_tests::RunToEnd(kIntro, {"--port", "1"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("CORVAXIL_TRACE"), std::string::npos) << run.err;
+}
+
+// The unpacked program removes the file it is told it was unpacked to only
+// when that file is itself.
+TEST_F(Intro, RemovesNoFileButItsOwn) {
+  const std::string program = std::filesystem::path(kIntro).parent_path() / "corvaxil-64k-stripped";
+  const std::string other = folder_ / "other";
+  std::ofstream(other) << "kept";
+  Child intro(program, {"--port", "1"}, {.env = {"CORVAXIL_UNPACKED=" + other}});
+  EXPECT_EQ(intro.Wait().status, 2);
+  EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 }  // namespace

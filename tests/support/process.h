@@ -29,7 +29,7 @@ class Child {
   struct Setup {
     std::vector<std::string> env;  // NAME=value, added to ours
     bool terminal = false;         // stdin and stdout on a pseudo-terminal
-    std::string folder;            // the working folder, if not ours
+    std::string folder = {};       // the working folder, if not ours
   };
   Child(const std::string& program, const std::vector<std::string>& args, const Setup& setup);
   Child(const std::string& program, const std::vector<std::string>& args) : Child(program, args, Setup{}) {}

@@ -8,7 +8,9 @@
 //
 // Unpacked by its shell head into a temporary file, it is handed that
 // file's name in CORVAXIL_UNPACKED and removes it before anything else, so
-// nothing is left behind however it ends.
+// nothing is left behind however it ends. Only the program's own file goes:
+// a name that points anywhere else is left alone.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,9 +32,16 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kFaultStatus = 1;
 
+bool IsThisProgram(const char* path) {
+  struct stat named {};
+  struct stat running {};
+  return stat(path, &named) == 0 && stat("/proc/self/exe", &running) == 0 && named.st_dev == running.st_dev &&
+         named.st_ino == running.st_ino;
+}
+
 void RemoveUnpackedFile() {
   if (const char* unpacked = std::getenv("CORVAXIL_UNPACKED")) {
-    unlink(unpacked);
+    if (IsThisProgram(unpacked)) unlink(unpacked);
     unsetenv("CORVAXIL_UNPACKED");
   }
 }
