@@ -27,7 +27,9 @@ set(CORVAXIL_BOUNDARY_HEADERS
   string string_view system_error tuple type_traits typeindex typeinfo unordered_map unordered_set
   utility valarray variant vector version
   cassert cctype cerrno cfenv cfloat cinttypes climits cmath cstdarg cstddef cstdint cstdlib cstring
-  cuchar cwchar cwctype)
+  cuchar cwchar cwctype
+  # and the compiler's vector intrinsics
+  immintrin.h wasm_simd128.h)
 
 # The C library functions their objects may call: memory and strings, and
 # the end of a program that found itself broken.
@@ -37,14 +39,15 @@ set(CORVAXIL_BOUNDARY_C_FUNCTIONS memchr memcmp memcpy memmove memset strlen abo
 # standard library (std::, and the mangling's short names for its
 # allocator, strings and streams) and runtime (new and delete, exceptions,
 # RTTI, guarded statics), the stack protector, the libgcc arithmetic
-# helpers, and the sanitizers' instrumentation.
+# helpers and its record of the processor's features, and the sanitizers'
+# instrumentation.
 set(CORVAXIL_BOUNDARY_RUNTIME
   "^_Z(N|NK|TV|TI|TS|TVN|TIN|TSN)?S[tabsiod]"
   "^_ZT[VIS]N10__cxxabiv1"
   "^_Z(nw|na|dl|da)"
   "^__cxa_" "^__gxx_personality_v0$" "^_Unwind_" "^__dynamic_cast$"
   "^__stack_chk_fail$" "^_GLOBAL_OFFSET_TABLE_$" "^__dso_handle$"
-  "^__[a-z]+[dst]i[234]$"
+  "^__[a-z]+[dst]i[234]$" "^__cpu_(model|indicator_init)$"
   "^__(asan|ubsan|tsan|msan|lsan|sanitizer|sancov)_")
 
 set(CORVAXIL_BOUNDARY_CHECK ${CMAKE_CURRENT_LIST_DIR}/boundary_check.cmake)

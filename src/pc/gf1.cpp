@@ -94,9 +94,9 @@ std::uint32_t WithLow(std::uint32_t position, std::uint16_t low) { return (posit
 // for exponent e and mantissa m, here in units of 2^-24. Samples carry 9
 // fraction bits and a 16-bit scale in, hence one more bit in the shift.
 constexpr int kGainShift = 25;
-std::int64_t GainOf(std::uint16_t volume, int pan_offset) {
+SideGain GainOf(std::uint16_t volume, int pan_offset) {
   const std::int32_t log_volume = std::max(0, (volume >> 4) - pan_offset);
-  return static_cast<std::int64_t>(256 + (log_volume & 0xFF)) << (log_volume >> 8);
+  return {256 + (log_volume & 0xFF), kGainShift - (log_volume >> 8)};
 }
 
 std::int16_t Saturate(std::int32_t mix) {
@@ -106,8 +106,8 @@ std::int16_t Saturate(std::int32_t mix) {
 }  // namespace
 
 // One byte past the end repeats byte 0, so that the interpolation's next
-// byte needs no wrap.
-Gf1::Gf1() : memory_(kMemoryBytes + 1, 0) {}
+// byte needs no wrap; the mixer's loads may read a few more, never used.
+Gf1::Gf1(MixPath path) : mix_path_(path), memory_(kMemoryBytes + kMixReadAhead, 0) {}
 
 int Gf1::active_voices() const { return std::max(kMinimumActiveVoices, (globals_[kActiveVoices] & 0x1F) + 1); }
 
@@ -214,14 +214,6 @@ std::uint8_t Gf1::Read8(std::uint16_t offset) {
   }
 }
 
-std::int32_t Gf1::SampleAt(std::uint32_t position) const {
-  const std::uint32_t address = position >> 9;
-  const std::int32_t fraction = position & 0x1FF;
-  const std::int32_t here = static_cast<std::int8_t>(memory_[address]);
-  const std::int32_t next = static_cast<std::int8_t>(memory_[address + 1]);
-  return here * 512 + (next - here) * fraction;
-}
-
 void Gf1::MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
                    std::span<std::int32_t> right) {
   // Kept in locals: the sums are 32-bit stores the compiler would otherwise
@@ -242,12 +234,10 @@ void Gf1::MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
     } else if (step != 0) {
       run = std::min<std::size_t>(run, (end - current + step - 1) / step);
     }
-    for (const std::size_t stop = k + run; k < stop; ++k) {
-      const std::int32_t sample = SampleAt(current);
-      left[k] += static_cast<std::int32_t>((sample * gains.left) >> kGainShift);
-      right[k] += static_cast<std::int32_t>((sample * gains.right) >> kGainShift);
-      current += step;
-    }
+    MixRun(mix_path_, {memory_.data(), current, step, gains.left, gains.right}, left.subspan(k, run),
+           right.subspan(k, run));
+    current += step * static_cast<std::uint32_t>(run);
+    k += run;
     current &= kPositionMask;
     if (current >= end) {
       if (!looped) {
@@ -275,26 +265,30 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
   if (!running) held_ = {};
 
   // A block at a time, voice by voice: each voice's run of card frames is
-  // one tight loop, and the sums are saturated once all voices are in. The
+  // one run of the mixer, and the sums are saturated once all voices are in.
+  // Output frame j of the block plays card frame shown[j] of `made`: 0 is
+  // the one held from before the block, n + 1 the block's card frame n. The
   // phase and the held frame are kept in locals, out of the stores' way.
-  std::array<bool, kBlockFrames> fresh;  // output frames that start a card frame
+  std::array<std::uint16_t, kBlockFrames> shown;
   std::array<std::int32_t, kBlockFrames> left;
   std::array<std::int32_t, kBlockFrames> right;
+  std::array<std::int16_t, kBlockFrames + 1> made_left;
+  std::array<std::int16_t, kBlockFrames + 1> made_right;
   std::uint32_t phase = phase_;
   Frame held = held_;
   const std::size_t total = stereo.size() / 2;
   for (std::size_t first = 0; first < total; first += kBlockFrames) {
     const std::size_t frames = std::min(kBlockFrames, total - first);
-    std::size_t card_frames = 0;
+    std::uint16_t card_frames = 0;
     for (std::size_t j = 0; j < frames; ++j) {
-      fresh[j] = false;
-      if (!running) continue;
-      phase += kCardFramesPerOutputFrame;
-      if (phase >= static_cast<std::uint32_t>(voices)) {
-        phase -= static_cast<std::uint32_t>(voices);
-        fresh[j] = true;
-        ++card_frames;
+      if (running) {
+        phase += kCardFramesPerOutputFrame;
+        if (phase >= static_cast<std::uint32_t>(voices)) {
+          phase -= static_cast<std::uint32_t>(voices);
+          ++card_frames;
+        }
       }
+      shown[j] = card_frames;
     }
     std::fill_n(left.begin(), card_frames, 0);
     std::fill_n(right.begin(), card_frames, 0);
@@ -302,14 +296,21 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
       if ((voices_[v].control & kStopBits) != 0) continue;
       MixVoice(voices_[v], gains[v], std::span(left).first(card_frames), std::span(right).first(card_frames));
     }
-    std::size_t next = 0;
+    made_left[0] = held.left;
+    made_right[0] = held.right;
+    for (std::size_t n = 0; n < card_frames; ++n) {
+      made_left[n + 1] = Saturate(left[n]);
+      made_right[n + 1] = Saturate(right[n]);
+    }
+    held = {made_left[card_frames], made_right[card_frames]};
+    const std::span<std::int16_t> out = stereo.subspan(2 * first, 2 * frames);
+    if (!audible) {
+      std::fill(out.begin(), out.end(), std::int16_t{0});
+      continue;
+    }
     for (std::size_t j = 0; j < frames; ++j) {
-      if (fresh[j]) {
-        held = {Saturate(left[next]), Saturate(right[next])};
-        ++next;
-      }
-      stereo[2 * (first + j)] = audible ? held.left : 0;
-      stereo[2 * (first + j) + 1] = audible ? held.right : 0;
+      out[2 * j] = made_left[shown[j]];
+      out[2 * j + 1] = made_right[shown[j]];
     }
   }
   phase_ = phase;

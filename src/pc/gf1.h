@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "pc/voice_mixer.h"
+
 namespace pc {
 
 class Gf1 {
@@ -29,7 +31,10 @@ class Gf1 {
   // -16 LUFS. Louder mixes (ten full-scale voices in phase) saturate.
   static constexpr std::int32_t kOutputGain = 240;
 
-  Gf1();
+  // Mixes on the fastest path this processor has, or on the one given (one
+  // of AvailableMixPaths()); all of them give the same output.
+  Gf1() : Gf1(FastestMixPath()) {}
+  explicit Gf1(MixPath path);
 
   void Write8(std::uint16_t offset, std::uint8_t value);
   void Write16(std::uint16_t offset, std::uint16_t value);
@@ -59,8 +64,8 @@ class Gf1 {
   };
   // Each side's log volume, less its pan offset, as a linear factor.
   struct VoiceGains {
-    std::int64_t left;
-    std::int64_t right;
+    SideGain left;
+    SideGain right;
   };
   struct Frame {
     std::int16_t left = 0;
@@ -71,7 +76,6 @@ class Gf1 {
   std::uint16_t ReadRegister() const;
   void EnterReset();
   std::uint32_t MemoryAddress() const;
-  std::int32_t SampleAt(std::uint32_t position) const;
   // Adds the voice's next card frames, one per element of the sums; the
   // voice stops or loops at its end.
   void MixVoice(Voice& voice, VoiceGains gains, std::span<std::int32_t> left,
@@ -79,6 +83,7 @@ class Gf1 {
 
   static constexpr std::size_t kBlockFrames = 256;
 
+  MixPath mix_path_;
   std::vector<std::uint8_t> memory_;
   std::array<Voice, kVoices> voices_{};
   std::array<std::uint16_t, 256> globals_{};  // global registers as written

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "support/card_ports.h"
@@ -321,6 +323,76 @@ TEST(Gf1Voice, SteppingPastTheTopOfCardMemoryGoesOnFromAddressZero) {
   EXPECT_LT(out[0], out[2]);
   EXPECT_LT(out[2], out[4]);
   EXPECT_LT(out[4], out[6]);
+}
+
+// Random voices over random bytes at the bottom and the top of memory,
+// played by two cards at once, one mixing on the portable loop: positions
+// with fractions, ends before and after the current position, looped and
+// one-shot voices (the unmodelled bidirectional bit set on some), steps from
+// none to far past what the lanes take, every volume and pan, 14 to 32
+// active voices, renders of any length, and voices changed between them.
+TEST(Gf1Mixer, EveryMixPathMixesAsThePortableLoop) {
+  constexpr std::uint32_t kRegion = 4096;
+  const auto paths = pc::AvailableMixPaths();
+  if (paths.size() < 2) GTEST_SKIP() << "this processor has no lanes";
+  for (const pc::MixPath path : paths.subspan(1)) {
+    std::mt19937 random(1234);
+    auto number = [&random](std::uint32_t below) { return std::uniform_int_distribution<std::uint32_t>(0, below - 1)(random); };
+    pc::Gf1 reference(pc::MixPath::kPortable);
+    pc::Gf1 card(path);
+    auto both = [&](const std::function<void(pc::Gf1&)>& write) {
+      write(reference);
+      write(card);
+    };
+    both([](pc::Gf1& c) { card_ports::Run(c); });
+    for (std::uint32_t a = 0; a < kRegion; ++a) {
+      const auto low = static_cast<std::uint8_t>(number(256));
+      const auto high = static_cast<std::uint8_t>(number(256));
+      both([&](pc::Gf1& c) {
+        Poke(c, a, low);
+        Poke(c, pc::Gf1::kMemoryBytes - kRegion + a, high);
+      });
+    }
+    auto position = [&](std::uint32_t region_start) { return (region_start + number(kRegion)) << 9 | number(512); };
+    auto set_voice = [&](int v) {
+      const std::uint32_t region = number(2) == 0 ? 0 : pc::Gf1::kMemoryBytes - kRegion;
+      const std::uint32_t start = position(region), end = position(region), current = position(region);
+      static constexpr std::uint16_t kFastFrequencies[] = {0, 2047, 2048, 2049, 2050, 4096, 0x8000, 0xFFFF};
+      const auto frequency = static_cast<std::uint16_t>(number(4) != 0 ? number(1536) : kFastFrequencies[number(8)]);
+      const auto volume = static_cast<std::uint16_t>(number(0xF000));
+      const auto pan = static_cast<std::uint8_t>(number(16));
+      static constexpr std::uint8_t kControls[] = {0x00, 0x08, 0x18, 0x10, 0x03};
+      const std::uint8_t control = kControls[number(5)];
+      both([&](pc::Gf1& c) {
+        Select(c, v);
+        for (const auto& [reg, value] : {std::pair{kStartHigh, start}, {kEndHigh, end}, {kCurrentHigh, current}}) {
+          Write16(c, reg, static_cast<std::uint16_t>(value >> 16));
+          Write16(c, static_cast<std::uint8_t>(reg + 1), static_cast<std::uint16_t>(value));
+        }
+        Write16(c, kFrequency, frequency);
+        Write16(c, kVolume, volume);
+        Write8(c, kPan, pan);
+        Write8(c, kControl, control);
+      });
+    };
+    for (int round = 0; round < 200; ++round) {
+      const auto active = static_cast<std::uint8_t>(13 + number(19));
+      both([&](pc::Gf1& c) { Write8(c, kActiveVoices, active); });
+      for (int v = 0; v < pc::Gf1::kVoices; ++v) {
+        if (round == 0 || number(4) == 0) set_voice(v);
+      }
+      std::vector<std::int16_t> expected(2 * (1 + number(3000)));
+      std::vector<std::int16_t> out(expected.size());
+      reference.Render(expected);
+      card.Render(out);
+      ASSERT_EQ(out, expected) << pc::MixPathName(path) << ", round " << round;
+      for (int v = 0; v < pc::Gf1::kVoices; ++v) {
+        ASSERT_EQ(ReadWord(card, v, kCurrentHigh + 1), ReadWord(reference, v, kCurrentHigh + 1)) << "voice " << v;
+        ASSERT_EQ(ReadWord(card, v, kCurrentHigh), ReadWord(reference, v, kCurrentHigh)) << "voice " << v;
+        ASSERT_EQ(ReadByte(card, v, kControl), ReadByte(reference, v, kControl)) << "voice " << v;
+      }
+    }
+  }
 }
 
 }  // namespace
