@@ -279,16 +279,22 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
   const std::size_t total = stereo.size() / 2;
   for (std::size_t first = 0; first < total; first += kBlockFrames) {
     const std::size_t frames = std::min(kBlockFrames, total - first);
-    std::uint16_t card_frames = 0;
-    for (std::size_t j = 0; j < frames; ++j) {
-      if (running) {
-        phase += kCardFramesPerOutputFrame;
-        if (phase >= static_cast<std::uint32_t>(voices)) {
-          phase -= static_cast<std::uint32_t>(voices);
-          ++card_frames;
+    std::size_t card_frames = 0;
+    if (running && voices == kCardFramesPerOutputFrame) {
+      // The card at the output rate: a card frame every output frame, and
+      // the phase stays where it is.
+      card_frames = frames;
+    } else {
+      for (std::size_t j = 0; j < frames; ++j) {
+        if (running) {
+          phase += kCardFramesPerOutputFrame;
+          if (phase >= static_cast<std::uint32_t>(voices)) {
+            phase -= static_cast<std::uint32_t>(voices);
+            ++card_frames;
+          }
         }
+        shown[j] = static_cast<std::uint16_t>(card_frames);
       }
-      shown[j] = card_frames;
     }
     std::fill_n(left.begin(), card_frames, 0);
     std::fill_n(right.begin(), card_frames, 0);
@@ -306,6 +312,13 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
     const std::span<std::int16_t> out = stereo.subspan(2 * first, 2 * frames);
     if (!audible) {
       std::fill(out.begin(), out.end(), std::int16_t{0});
+      continue;
+    }
+    if (card_frames == frames) {  // shown[j] is j + 1
+      for (std::size_t j = 0; j < frames; ++j) {
+        out[2 * j] = made_left[j + 1];
+        out[2 * j + 1] = made_right[j + 1];
+      }
       continue;
     }
     for (std::size_t j = 0; j < frames; ++j) {
