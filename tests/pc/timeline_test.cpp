@@ -88,7 +88,7 @@ TEST(Timeline, EachTickTakesEffectAtItsExactSampleHoweverTheTimerSideIsPaced) {
   const std::vector<bool> on = Sounding(stepped.sound);
   std::uint64_t changes_checked = 0;
   for (std::uint64_t k = 1; pc::AudioFramesBefore(k * kDivisor) < kFrames; ++k) {
-    const std::uint64_t first = pc::AudioFramesBefore(k * kDivisor);
+    const auto first = static_cast<std::size_t>(pc::AudioFramesBefore(k * kDivisor));
     if (first == 0 || first == pc::AudioFramesBefore((k - 1) * kDivisor)) continue;
     EXPECT_NE(on[first - 1], on[first]) << "tick " << k << " at frame " << first;
     ++changes_checked;
