@@ -26,7 +26,9 @@ constexpr std::size_t kGroupFrames = 8;
 constexpr std::uint32_t kMaxLaneStep = 1024;
 static_assert((kFractionMask + (kGroupFrames - 1) * kMaxLaneStep) / kWhole + 1 < kMixReadAhead);
 
-void MixPortable(const VoiceRun& run, std::int32_t* left, std::int32_t* right, std::size_t count) {
+// The run comes by value here and below: a copy of its own, which the
+// sums' stores cannot be taken to change, stays in registers.
+void MixPortable(VoiceRun run, std::int32_t* left, std::int32_t* right, std::size_t count) {
   std::uint32_t position = run.position;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* bytes = run.memory + (position >> kFractionBits);
@@ -81,7 +83,7 @@ __attribute__((target("sse4.1"))) inline __m128i Scaled(__m128i samples, __m128i
   return _mm_sra_epi32(_mm_mullo_epi32(samples, factor), shift);
 }
 
-__attribute__((target("sse4.1"))) void MixSse41(const VoiceRun& run, std::int32_t* left, std::int32_t* right,
+__attribute__((target("sse4.1"))) void MixSse41(VoiceRun run, std::int32_t* left, std::int32_t* right,
                                                 std::size_t count) {
   const auto steps = LaneSteps(run.step);
   const __m128i lane_steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps.data()));
@@ -89,8 +91,9 @@ __attribute__((target("sse4.1"))) void MixSse41(const VoiceRun& run, std::int32_
   const __m128i right_factor = _mm_set1_epi32(run.right.factor);
   const __m128i left_shift = _mm_cvtsi32_si128(run.left.shift);
   const __m128i right_shift = _mm_cvtsi32_si128(run.right.shift);
+  const std::uint32_t group_step = static_cast<std::uint32_t>(kGroupFrames) * run.step;
   std::uint32_t position = run.position;
-  for (std::size_t i = 0; i < count; i += kGroupFrames) {
+  for (std::size_t i = 0; i < count; i += kGroupFrames, position += group_step) {
     const GroupBytes group = LoadGroup(run.memory, position, lane_steps);
     const __m128i low = _mm_madd_epi16(_mm_cvtepi8_epi16(group.pairs), group.weights_low);
     const __m128i high = _mm_madd_epi16(_mm_cvtepi8_epi16(_mm_srli_si128(group.pairs, 8)), group.weights_high);
@@ -100,11 +103,10 @@ __attribute__((target("sse4.1"))) void MixSse41(const VoiceRun& run, std::int32_
     _mm_storeu_si128(l + 1, _mm_add_epi32(_mm_loadu_si128(l + 1), Scaled(high, left_factor, left_shift)));
     _mm_storeu_si128(r, _mm_add_epi32(_mm_loadu_si128(r), Scaled(low, right_factor, right_shift)));
     _mm_storeu_si128(r + 1, _mm_add_epi32(_mm_loadu_si128(r + 1), Scaled(high, right_factor, right_shift)));
-    position += static_cast<std::uint32_t>(kGroupFrames) * run.step;
   }
 }
 
-__attribute__((target("avx2"))) void MixAvx2(const VoiceRun& run, std::int32_t* left, std::int32_t* right,
+__attribute__((target("avx2"))) void MixAvx2(VoiceRun run, std::int32_t* left, std::int32_t* right,
                                              std::size_t count) {
   const auto steps = LaneSteps(run.step);
   const __m128i lane_steps = _mm_loadu_si128(reinterpret_cast<const __m128i*>(steps.data()));
@@ -112,8 +114,9 @@ __attribute__((target("avx2"))) void MixAvx2(const VoiceRun& run, std::int32_t* 
   const __m256i right_factor = _mm256_set1_epi32(run.right.factor);
   const __m128i left_shift = _mm_cvtsi32_si128(run.left.shift);
   const __m128i right_shift = _mm_cvtsi32_si128(run.right.shift);
+  const std::uint32_t group_step = static_cast<std::uint32_t>(kGroupFrames) * run.step;
   std::uint32_t position = run.position;
-  for (std::size_t i = 0; i < count; i += kGroupFrames) {
+  for (std::size_t i = 0; i < count; i += kGroupFrames, position += group_step) {
     const GroupBytes group = LoadGroup(run.memory, position, lane_steps);
     const __m256i samples = _mm256_madd_epi16(_mm256_cvtepi8_epi16(group.pairs),
                                               _mm256_set_m128i(group.weights_high, group.weights_low));
@@ -123,22 +126,29 @@ __attribute__((target("avx2"))) void MixAvx2(const VoiceRun& run, std::int32_t* 
         l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_sra_epi32(_mm256_mullo_epi32(samples, left_factor), left_shift)));
     _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r),
                                             _mm256_sra_epi32(_mm256_mullo_epi32(samples, right_factor), right_shift)));
-    position += static_cast<std::uint32_t>(kGroupFrames) * run.step;
   }
 }
 #endif
 
 #if defined(__wasm_simd128__)
-// As LoadGroup above, with a swizzle for the shuffle.
-void MixWasmSimd(const VoiceRun& run, std::int32_t* left, std::int32_t* right, std::size_t count) {
+inline v128_t Scaled(v128_t samples, v128_t factor, std::uint32_t shift) {
+  return wasm_i32x4_shr(wasm_i32x4_mul(samples, factor), shift);
+}
+
+// As LoadGroup and MixSse41 above, with a swizzle for the shuffle.
+void MixWasmSimd(VoiceRun run, std::int32_t* left, std::int32_t* right, std::size_t count) {
   const auto steps = LaneSteps(run.step);
   const v128_t lane_steps = wasm_v128_load(steps.data());
   const v128_t left_factor = wasm_i32x4_splat(run.left.factor);
   const v128_t right_factor = wasm_i32x4_splat(run.right.factor);
-  const auto left_shift = static_cast<std::uint32_t>(run.left.shift);
-  const auto right_shift = static_cast<std::uint32_t>(run.right.shift);
+  // The shift counts are read afresh each group: taken out of the loop,
+  // clang 14 no longer sees one count for all lanes and shifts lane by
+  // lane, at twice the time of the whole group.
+  const volatile std::uint32_t shifts[2] = {static_cast<std::uint32_t>(run.left.shift),
+                                            static_cast<std::uint32_t>(run.right.shift)};
+  const std::uint32_t group_step = static_cast<std::uint32_t>(kGroupFrames) * run.step;
   std::uint32_t position = run.position;
-  for (std::size_t i = 0; i < count; i += kGroupFrames) {
+  for (std::size_t i = 0; i < count; i += kGroupFrames, position += group_step) {
     const v128_t offsets =
         wasm_i16x8_add(wasm_i16x8_splat(static_cast<std::int16_t>(position & kFractionMask)), lane_steps);
     const v128_t bytes_on = wasm_u16x8_shr(offsets, kFractionBits);
@@ -151,16 +161,14 @@ void MixWasmSimd(const VoiceRun& run, std::int32_t* left, std::int32_t* right, s
                                             wasm_i16x8_shuffle(rests, fractions, 0, 8, 1, 9, 2, 10, 3, 11));
     const v128_t high = wasm_i32x4_dot_i16x8(wasm_i16x8_extend_high_i8x16(pairs),
                                              wasm_i16x8_shuffle(rests, fractions, 4, 12, 5, 13, 6, 14, 7, 15));
+    const std::uint32_t left_shift = shifts[0];
+    const std::uint32_t right_shift = shifts[1];
     std::int32_t* l = left + i;
     std::int32_t* r = right + i;
-    wasm_v128_store(l, wasm_i32x4_add(wasm_v128_load(l), wasm_i32x4_shr(wasm_i32x4_mul(low, left_factor), left_shift)));
-    wasm_v128_store(l + 4,
-                    wasm_i32x4_add(wasm_v128_load(l + 4), wasm_i32x4_shr(wasm_i32x4_mul(high, left_factor), left_shift)));
-    wasm_v128_store(r,
-                    wasm_i32x4_add(wasm_v128_load(r), wasm_i32x4_shr(wasm_i32x4_mul(low, right_factor), right_shift)));
-    wasm_v128_store(
-        r + 4, wasm_i32x4_add(wasm_v128_load(r + 4), wasm_i32x4_shr(wasm_i32x4_mul(high, right_factor), right_shift)));
-    position += static_cast<std::uint32_t>(kGroupFrames) * run.step;
+    wasm_v128_store(l, wasm_i32x4_add(wasm_v128_load(l), Scaled(low, left_factor, left_shift)));
+    wasm_v128_store(l + 4, wasm_i32x4_add(wasm_v128_load(l + 4), Scaled(high, left_factor, left_shift)));
+    wasm_v128_store(r, wasm_i32x4_add(wasm_v128_load(r), Scaled(low, right_factor, right_shift)));
+    wasm_v128_store(r + 4, wasm_i32x4_add(wasm_v128_load(r + 4), Scaled(high, right_factor, right_shift)));
   }
 }
 #endif
