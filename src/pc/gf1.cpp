@@ -302,29 +302,28 @@ void Gf1::Render(std::span<std::int16_t> stereo) {
       if ((voices_[v].control & kStopBits) != 0) continue;
       MixVoice(voices_[v], gains[v], std::span(left).first(card_frames), std::span(right).first(card_frames));
     }
-    made_left[0] = held.left;
-    made_right[0] = held.right;
-    for (std::size_t n = 0; n < card_frames; ++n) {
-      made_left[n + 1] = Saturate(left[n]);
-      made_right[n + 1] = Saturate(right[n]);
-    }
-    held = {made_left[card_frames], made_right[card_frames]};
     const std::span<std::int16_t> out = stereo.subspan(2 * first, 2 * frames);
-    if (!audible) {
-      std::fill(out.begin(), out.end(), std::int16_t{0});
-      continue;
-    }
-    if (card_frames == frames) {  // shown[j] is j + 1
+    if (card_frames == frames) {
+      // Each output frame starts a card frame.
       for (std::size_t j = 0; j < frames; ++j) {
-        out[2 * j] = made_left[j + 1];
-        out[2 * j + 1] = made_right[j + 1];
+        out[2 * j] = Saturate(left[j]);
+        out[2 * j + 1] = Saturate(right[j]);
       }
-      continue;
+      held = {out[2 * frames - 2], out[2 * frames - 1]};
+    } else {
+      made_left[0] = held.left;
+      made_right[0] = held.right;
+      for (std::size_t n = 0; n < card_frames; ++n) {
+        made_left[n + 1] = Saturate(left[n]);
+        made_right[n + 1] = Saturate(right[n]);
+      }
+      held = {made_left[card_frames], made_right[card_frames]};
+      for (std::size_t j = 0; j < frames; ++j) {
+        out[2 * j] = made_left[shown[j]];
+        out[2 * j + 1] = made_right[shown[j]];
+      }
     }
-    for (std::size_t j = 0; j < frames; ++j) {
-      out[2 * j] = made_left[shown[j]];
-      out[2 * j + 1] = made_right[shown[j]];
-    }
+    if (!audible) std::fill(out.begin(), out.end(), std::int16_t{0});
   }
   phase_ = phase;
   held_ = held;
