@@ -106,6 +106,10 @@ __attribute__((target("sse4.1"))) void MixSse41(VoiceRun run, std::int32_t* left
   }
 }
 
+__attribute__((target("avx2"))) inline __m256i Scaled(__m256i samples, __m256i factor, __m128i shift) {
+  return _mm256_sra_epi32(_mm256_mullo_epi32(samples, factor), shift);
+}
+
 __attribute__((target("avx2"))) void MixAvx2(VoiceRun run, std::int32_t* left, std::int32_t* right,
                                              std::size_t count) {
   const auto steps = LaneSteps(run.step);
@@ -122,10 +126,8 @@ __attribute__((target("avx2"))) void MixAvx2(VoiceRun run, std::int32_t* left, s
                                               _mm256_set_m128i(group.weights_high, group.weights_low));
     auto* l = reinterpret_cast<__m256i*>(left + i);
     auto* r = reinterpret_cast<__m256i*>(right + i);
-    _mm256_storeu_si256(
-        l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_sra_epi32(_mm256_mullo_epi32(samples, left_factor), left_shift)));
-    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r),
-                                            _mm256_sra_epi32(_mm256_mullo_epi32(samples, right_factor), right_shift)));
+    _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), Scaled(samples, left_factor, left_shift)));
+    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), Scaled(samples, right_factor, right_shift)));
   }
 }
 #endif
