@@ -2,11 +2,14 @@
 
 #include <array>
 
-#if defined(__x86_64__) || defined(__i386__)
+// CORVAXIL_MIX_PORTABLE leaves the lanes out, for a build where size counts
+// most (the 64K intro).
+#if !defined(CORVAXIL_MIX_PORTABLE) && (defined(__x86_64__) || defined(__i386__))
 #define CORVAXIL_X86_LANES 1
 #include <immintrin.h>
 #endif
-#if defined(__wasm_simd128__)
+#if !defined(CORVAXIL_MIX_PORTABLE) && defined(__wasm_simd128__)
+#define CORVAXIL_WASM_LANES 1
 #include <wasm_simd128.h>
 #endif
 
@@ -48,6 +51,7 @@ std::size_t LaneFrames(const VoiceRun& run, std::size_t count) {
   return run.step <= kMaxLaneStep ? count - count % kGroupFrames : 0;
 }
 
+#if CORVAXIL_X86_LANES || CORVAXIL_WASM_LANES
 // The group's frames at lane j, in 16-bit lanes: frame j's fraction
 // counted from the group's first address, first fraction + j * step.
 std::array<std::int16_t, kGroupFrames> LaneSteps(std::uint32_t step) {
@@ -55,6 +59,7 @@ std::array<std::int16_t, kGroupFrames> LaneSteps(std::uint32_t step) {
   for (std::size_t j = 0; j < kGroupFrames; ++j) steps[j] = static_cast<std::int16_t>(j * step);
   return steps;
 }
+#endif
 
 #if CORVAXIL_X86_LANES
 // For one group: each frame's (here, next) bytes, picked out of one load by
@@ -132,7 +137,7 @@ __attribute__((target("avx2"))) void MixAvx2(VoiceRun run, std::int32_t* left, s
 }
 #endif
 
-#if defined(__wasm_simd128__)
+#if CORVAXIL_WASM_LANES
 inline v128_t Scaled(v128_t samples, v128_t factor, std::uint32_t shift) {
   return wasm_i32x4_shr(wasm_i32x4_mul(samples, factor), shift);
 }
@@ -187,7 +192,7 @@ Paths FindPaths() {
   if (__builtin_cpu_supports("sse4.1")) paths.list[paths.count++] = MixPath::kSse41;
   if (__builtin_cpu_supports("avx2")) paths.list[paths.count++] = MixPath::kAvx2;
 #endif
-#if defined(__wasm_simd128__)
+#if CORVAXIL_WASM_LANES
   paths.list[paths.count++] = MixPath::kWasmSimd;
 #endif
   return paths;
@@ -221,7 +226,7 @@ void MixRun(MixPath path, const VoiceRun& run, std::span<std::int32_t> left, std
     case MixPath::kSse41: MixSse41(run, left.data(), right.data(), laned); break;
     case MixPath::kAvx2: MixAvx2(run, left.data(), right.data(), laned); break;
 #endif
-#if defined(__wasm_simd128__)
+#if CORVAXIL_WASM_LANES
     case MixPath::kWasmSimd: MixWasmSimd(run, left.data(), right.data(), laned); break;
 #endif
     default: laned = 0; break;
