@@ -1,4 +1,6 @@
-// Our CRC-32 against zlib's, the one the trace format names.
+// Both CRC-32 paths, zlib's and our portable one (the page's), against
+// known CRCs and against zlib itself: at every start alignment, in pieces
+// cut anywhere, over lengths that leave a tail of every size.
 #include "output/crc32.h"
 
 #include <gtest/gtest.h>
@@ -6,29 +8,63 @@
 
 #include <cstdint>
 #include <random>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-std::uint32_t Zlib(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+using CrcFunction = std::uint32_t (*)(std::uint32_t, std::span<const std::uint8_t>);
+struct Path {
+  const char* name;
+  CrcFunction crc;
+};
+const Path kPaths[] = {{"Crc32", &output::Crc32}, {"PortableCrc32", &output::PortableCrc32}};
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-TEST(Crc32, TheCheckValueAndNothing) {
-  const std::uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-  EXPECT_EQ(output::Crc32(0, check), 0xCBF43926u);
-  EXPECT_EQ(output::Crc32(0, {}), 0u);
+TEST(Crc32, KnownCrcsAtEveryAlignmentAndCut) {
+  struct Known {
+    std::string_view text;
+    std::uint32_t crc;
+  };
+  const Known known[] = {
+      {"", 0x00000000u},
+      {"a", 0xE8B7BE43u},
+      {"abc", 0x352441C2u},
+      {"123456789", 0xCBF43926u},
+      {"message digest", 0x20159D7Fu},
+      {"abcdefghijklmnopqrstuvwxyz", 0x4C2750BDu},
+      {std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 32), 0x190A55ADu},
+      {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+  };
+  for (const Path& path : kPaths) {
+    for (const Known& k : known) {
+      SCOPED_TRACE(std::string(path.name) + " over \"" + std::string(k.text) + "\"");
+      for (std::size_t offset = 0; offset < 8; ++offset) {
+        std::vector<std::uint8_t> shifted(offset + k.text.size());
+        std::copy(k.text.begin(), k.text.end(), shifted.begin() + static_cast<std::ptrdiff_t>(offset));
+        EXPECT_EQ(path.crc(0, std::span(shifted).subspan(offset)), k.crc) << "from offset " << offset;
+      }
+      for (std::size_t cut = 0; cut <= k.text.size(); ++cut) {
+        const auto bytes = Bytes(k.text);
+        EXPECT_EQ(path.crc(path.crc(0, bytes.first(cut)), bytes.subspan(cut)), k.crc) << "cut at " << cut;
+      }
+    }
+  }
 }
 
-TEST(Crc32, EqualsZlibWholeAndInPieces) {
+TEST(Crc32, EqualsZlibOverLongRandomBytes) {
   std::mt19937 random(17);
-  for (const std::size_t size : {1u, 3u, 255u, 256u, 4097u, 64768u}) {
-    std::vector<std::uint8_t> bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-    const std::span<const std::uint8_t> all(bytes);
-    EXPECT_EQ(output::Crc32(0, all), Zlib(all)) << size;
-    const std::size_t cut = size / 3;
-    EXPECT_EQ(output::Crc32(output::Crc32(0, all.first(cut)), all.subspan(cut)), Zlib(all)) << size;
+  std::vector<std::uint8_t> bytes(64768 + 7);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  for (const std::size_t size : {7u, 8u, 9u, 255u, 4097u, 64768u}) {
+    for (const std::size_t offset : {0u, 3u, 7u}) {
+      const auto part = std::span<const std::uint8_t>(bytes).subspan(offset, size);
+      const auto zlib = static_cast<std::uint32_t>(crc32_z(0, part.data(), part.size()));
+      for (const Path& path : kPaths) EXPECT_EQ(path.crc(0, part), zlib) << path.name << " " << size << "+" << offset;
+    }
   }
 }
 
