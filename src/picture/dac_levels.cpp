@@ -11,18 +11,19 @@ std::array<std::uint32_t, 256> DacToArgb(const pc::DacPalette& dac) {
   return colours;
 }
 
-std::vector<std::uint8_t> ScaleNearest(const std::vector<std::uint8_t>& rgb, int width, int height, int to_width,
+std::array<std::uint8_t, 768> DacToRgb(const pc::DacPalette& dac) {
+  std::array<std::uint8_t, 768> rgb{};
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = DacTo8Bit(dac[i]);
+  return rgb;
+}
+
+std::vector<std::uint8_t> ScaleNearest(std::span<const std::uint8_t> pixels, int width, int height, int to_width,
                                        int to_height) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height) * 3);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(to_width) * static_cast<std::size_t>(to_height));
   std::uint8_t* p = out.data();
   for (int y = 0; y < to_height; ++y) {
     const std::size_t row = static_cast<std::size_t>(y * height / to_height) * static_cast<std::size_t>(width);
-    for (int x = 0; x < to_width; ++x) {
-      const std::uint8_t* source = &rgb[(row + static_cast<std::size_t>(x * width / to_width)) * 3];
-      *p++ = source[0];
-      *p++ = source[1];
-      *p++ = source[2];
-    }
+    for (int x = 0; x < to_width; ++x) *p++ = pixels[row + static_cast<std::size_t>(x * width / to_width)];
   }
   return out;
 }

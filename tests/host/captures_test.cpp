@@ -1,14 +1,17 @@
-// The headless captures: the frame range on a scripted show, and the
-// outputs refused before it starts.
+// The headless captures: the frame range on a scripted show and what the
+// frames show, and the outputs refused before it starts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 #include "gfx/planes.h"
 #include "host/headless/captures.h"
 #include "host/board/options.h"
 #include "music/clock.h"
 #include "output/recorder.h"
+#include "picture/dac_levels.h"
+#include "support/png_reader.h"
 #include "support/scratch.h"
 #include "support/show_harness.h"
 
@@ -16,8 +19,9 @@ namespace {
 
 using host_tests::ScratchFolder;
 
-// The title phase on a scripted tick, with frames taken between two ticks.
-TEST(Captures, FramesAreTakenBetweenTheTicksAskedAndNamedByRetrace) {
+// The title phase on a scripted tick, with frames taken between two ticks;
+// each decodes to the screen's RGB as it was shown.
+TEST(Captures, FramesAreTakenBetweenTheTicksAskedNamedByRetraceAndShowTheScreen) {
   ScratchFolder folder;
   host::Options options;
   options.headless = true;
@@ -27,7 +31,11 @@ TEST(Captures, FramesAreTakenBetweenTheTicksAskedAndNamedByRetrace) {
   testing_support::ShowHarness harness;
   host::Captures captures(options);
   ASSERT_FALSE(captures.refusal());
-  harness.board().on_frame = [&](const pc::Retrace& r) { captures.OnFrame(r); };
+  std::map<std::uint64_t, std::vector<std::uint8_t>> shown;
+  harness.board().on_frame = [&](const pc::Retrace& r) {
+    shown[r.index] = picture::ScreenToRgb(r.frame, r.dac);
+    captures.OnFrame(r);
+  };
   gfx::SetVideoMode(0x13);
   harness.InstallTick([](std::uint64_t tick) {
     if (tick == 30) music::MusicPosition = 0x0634;
@@ -45,6 +53,8 @@ TEST(Captures, FramesAreTakenBetweenTheTicksAskedAndNamedByRetrace) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "%06zu.png", static_cast<std::size_t>(first) + i);
     EXPECT_EQ(names[i], expected);
+    EXPECT_TRUE(host_tests::ReadPngAsRgb(host_tests::ReadFile(folder / names[i])).rgb == shown.at(first + i))
+        << names[i];
   }
 }
 

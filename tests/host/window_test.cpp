@@ -24,6 +24,7 @@
 #include "picture/dac_levels.h"
 #include "output/trace.h"
 #include "pc/board.h"
+#include "support/png_reader.h"
 #include "support/process.h"
 
 namespace {
@@ -103,14 +104,21 @@ bool SamePicture(const Rgb& a, const Rgb& b) {
   return true;
 }
 
-// An F12 screenshot (1600x1200, each pixel a 5x6 block) back at 320x200,
-// decoded by ffmpeg.
+// An F12 screenshot (1600x1200, each pixel a 5x6 block) back at 320x200:
+// each block's first pixel.
 Rgb ReadScreenshot(const std::string& path) {
-  const Finished decoded = host_tests::RunToEnd(
-      "/usr/bin/env", {"ffmpeg", "-v", "error", "-i", path, "-vf", "scale=320:200:flags=neighbor", "-f", "rawvideo",
-                       "-pix_fmt", "rgb24", "pipe:1"});
-  EXPECT_EQ(decoded.status, 0) << decoded.err;
-  return Rgb(decoded.out.begin(), decoded.out.end());
+  const host_tests::RgbPicture shot = host_tests::ReadPngAsRgb(host_tests::ReadFile(path));
+  EXPECT_EQ(shot.width, 1600);
+  EXPECT_EQ(shot.height, 1200);
+  if (shot.width != 1600 || shot.height != 1200) return {};
+  Rgb rgb;
+  for (int y = 0; y < 1200; y += 6) {
+    for (int x = 0; x < 1600; x += 5) {
+      const auto* pixel = &shot.rgb[static_cast<std::size_t>(y * 1600 + x) * 3];
+      rgb.insert(rgb.end(), pixel, pixel + 3);
+    }
+  }
+  return rgb;
 }
 
 std::map<std::uint64_t, std::uint32_t> TraceCrcs(const std::string& trace) {

@@ -1,5 +1,6 @@
 // Headless captures as a user makes them: a recording checked with ffprobe,
-// the WAV file, and the refusals before the show starts.
+// the WAV file, frames that can't all be written, and the refusals before
+// the show starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <sstream>
 #include <cstdlib>
+#include <filesystem>
 
 #include "assets/texts.h"
 #include "support/process.h"
@@ -174,6 +176,23 @@ TEST(Wav, TheSoundOfTheWholeRunIsWrittenWhole) {
   for (int i = 3; i >= 0; --i) data = (data << 8) | static_cast<std::uint8_t>(bytes[40 + static_cast<std::size_t>(i)]);
   EXPECT_EQ(data, bytes.size() - 44);
   EXPECT_EQ(data % 4, 0u);
+}
+
+// Frame 10's name is taken by a folder: the frames before it are written
+// whole, none after it, and the one failure is told once.
+TEST(Frames, AFrameThatCannotBeWrittenEndsTheRunAfterTheFramesBeforeIt) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder / "frames/000010.png");
+  const Finished run = host_tests::RunToEnd(
+      host_tests::kProgram, {"--headless", "--port", "1", "--frames", folder / "frames", "--frames-to", "100"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "corvaxil: frames could not be written into '" + folder / "frames" + "': it is a folder\n");
+  std::vector<std::string> expected;
+  for (int n = 0; n <= 10; ++n) expected.push_back((n < 10 ? "00000" : "0000") + std::to_string(n) + ".png");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder / "frames")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, expected);
 }
 
 TEST(Refusals, UnwritableOutputsStopTheProgramBeforeTheShowWithStatusTwo) {

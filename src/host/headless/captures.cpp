@@ -6,7 +6,6 @@
 
 #include "host/board/stop.h"
 #include "picture/dac_levels.h"
-#include "output/png_writer.h"
 #include "pc/timing.h"
 
 namespace host {
@@ -17,6 +16,11 @@ constexpr int kMissingTool = 1;
 void Say(const std::string& what) { std::fprintf(stderr, "corvaxil: %s\n", what.c_str()); }
 
 std::string Because(const std::string& problem) { return problem.empty() ? "" : ": " + problem; }
+
+output::IndexedPicture ScreenPicture(const pc::Retrace& retrace) {
+  return {pc::kScreenWidth, pc::kScreenHeight, {retrace.frame.begin(), retrace.frame.end()},
+          picture::DacToRgb(retrace.dac)};
+}
 
 // Two of the outputs named for one file, if any: the options that name them.
 std::optional<std::pair<const char*, const char*>> SharedOutput(const Options& options) {
@@ -44,6 +48,7 @@ Captures::Captures(const Options& options) : options_(options) {
     refusal_ = Refusal{kUnwritable, "cannot write frames into '" + options.frames_dir + "'"};
     return;
   }
+  if (!options.frames_dir.empty()) frames_ = std::make_unique<output::PngSequence>();
   if (!options.wav_path.empty()) {
     wav_ = std::make_unique<output::WavWriter>(options.wav_path);
     if (!wav_->ok()) {
@@ -87,18 +92,12 @@ void Captures::OnFrame(const pc::Retrace& retrace) {
     if (span_ == Span::kInside) span_ = Span::kAfter;
     return;
   }
-  const auto rgb = picture::ScreenToRgb(retrace.frame, retrace.dac);
-  if (!options_.frames_dir.empty() && frames_problem_.empty()) {
+  if (frames_) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(retrace.index));
-    std::string problem;
-    if (output::WritePng(options_.frames_dir + name, rgb.data(), pc::kScreenWidth, pc::kScreenHeight, &problem)) {
-      ++frames_taken_;
-    } else {
-      // Every later frame would fail the same way: the run ends here.
-      frames_problem_ = problem.empty() ? "a frame could not be written" : problem;
-      RequestStop();
-    }
+    ++frames_taken_;
+    // Every later frame would fail the same way: the run ends at the first.
+    if (frames_->failed() || !frames_->Add(options_.frames_dir + name, ScreenPicture(retrace))) RequestStop();
   }
   if (recorder_ && span_ != Span::kAfter) {
     if (span_ == Span::kBefore) {
@@ -106,7 +105,7 @@ void Captures::OnFrame(const pc::Retrace& retrace) {
       first_start_ = retrace.start;
     }
     end_ = retrace.next_start;
-    recorder_->AppendFrame(rgb);
+    recorder_->AppendFrame(picture::ScreenToRgb(retrace.frame, retrace.dac));
   }
 }
 
@@ -124,9 +123,9 @@ bool Captures::Finish() {
     Say(what);
     ok = false;
   };
-  if (!frames_problem_.empty()) {
-    fail("frames could not be written into '" + options_.frames_dir + "': " + frames_problem_);
-  } else if (!options_.frames_dir.empty() && frames_taken_ == 0) {
+  if (frames_ && !frames_->Finish()) {
+    fail("frames could not be written into '" + options_.frames_dir + "': " + frames_->problem());
+  } else if (frames_ && frames_taken_ == 0) {
     fail("no retrace fell between the ticks asked for; nothing was written into '" + options_.frames_dir + "'");
   }
   if (wav_ && !wav_->Finish()) fail("the sound could not be written to '" + options_.wav_path + "'" + Because(wav_->problem()));

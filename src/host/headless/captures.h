@@ -1,10 +1,10 @@
-// What a headless run writes besides the trace: PNG frames, a WAV file of
-// the whole show's sound and a recording. A recording starts with the first
-// frame it takes, its sound from that same instant, and its sound is made
-// as long as its picture when the show ends between two retraces. Every
-// output is opened before the show starts, so a path that can't be written
-// stops the program first; the files are put in place only once all of
-// them, and the run, have succeeded.
+// What a headless run writes besides the trace: PNG frames (encoded on
+// worker threads), a WAV file of the whole show's sound and a recording. A
+// recording starts with the first frame it takes, its sound from that same
+// instant, and its sound is made as long as its picture when the show ends
+// between two retraces. Every output is opened before the show starts, so
+// a path that can't be written stops the program first; the files are put
+// in place only once all of them, and the run, have succeeded.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "host/board/options.h"
 #include "host/headless/virtual_host.h"
+#include "output/png_sequence.h"
 #include "output/recorder.h"
 #include "output/wav_writer.h"
 
@@ -51,8 +52,8 @@ class Captures {
   std::optional<Refusal> refusal_;
   std::unique_ptr<output::WavWriter> wav_;
   std::unique_ptr<output::Recorder> recorder_;
+  std::unique_ptr<output::PngSequence> frames_;
   std::uint64_t frames_taken_ = 0;
-  std::string frames_problem_;  // the first frame that failed: why
 
   // The recording's span in time and the sound sent for it.
   enum class Span { kBefore, kInside, kAfter } span_ = Span::kBefore;

@@ -272,9 +272,11 @@ void SdlWindow::SaveScreenshot() {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const std::string name = ScreenshotName(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
   screenshots_.Post([name, frame = frame_, dac = dac_] {
-    const auto rgb = picture::ScaleNearest(picture::ScreenToRgb(frame, dac), pc::kScreenWidth, pc::kScreenHeight,
-                                          kScreenshotWidth, kScreenshotHeight);
-    if (!output::WritePng(name, rgb.data(), kScreenshotWidth, kScreenshotHeight))
+    const output::IndexedPicture picture = {
+        kScreenshotWidth, kScreenshotHeight,
+        picture::ScaleNearest(frame, pc::kScreenWidth, pc::kScreenHeight, kScreenshotWidth, kScreenshotHeight),
+        picture::DacToRgb(dac)};
+    if (!output::WritePng(name, picture))
       std::fprintf(stderr, "corvaxil: the screenshot could not be written to '%s'\n", name.c_str());
   });
 }
