@@ -1,6 +1,8 @@
-// Both CRC-32 paths, zlib's and our portable one (the page's), against
-// known CRCs and against zlib itself: at every start alignment, in pieces
-// cut anywhere, over lengths that leave a tail of every size.
+// Both CRC-32 paths, the native hosts' (16 bytes a step where the processor
+// multiplies without carries, zlib's elsewhere) and our portable one (the
+// page's), against known CRCs and against zlib itself: at every start
+// alignment, in pieces cut anywhere, over lengths that leave a tail of every
+// size and take each of the folding's steps.
 #include "output/crc32.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ TEST(Crc32, EqualsZlibOverLongRandomBytes) {
   std::mt19937 random(17);
   std::vector<std::uint8_t> bytes(64768 + 7);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-  for (const std::size_t size : {7u, 8u, 9u, 255u, 4097u, 64768u}) {
+  for (const std::size_t size : {7u, 8u, 9u, 63u, 64u, 65u, 80u, 127u, 128u, 143u, 255u, 4097u, 64768u}) {
     for (const std::size_t offset : {0u, 3u, 7u}) {
       const auto part = std::span<const std::uint8_t>(bytes).subspan(offset, size);
       const auto zlib = static_cast<std::uint32_t>(crc32_z(0, part.data(), part.size()));
