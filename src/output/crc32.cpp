@@ -7,6 +7,7 @@
 #endif
 #if CORVAXIL_HAS_ZLIB && defined(__x86_64__)
 #define CORVAXIL_FOLDED_CRC 1
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -15,10 +16,12 @@ namespace {
 
 constexpr std::uint32_t kPolynomial = 0xEDB88320u;
 
-// kTables[0] is the CRC of each byte alone; kTables[k] of that byte
-// followed by k zero bytes, so eight bytes fold in with eight lookups.
+// tables[0] is the CRC of each byte alone; tables[k] of that byte followed
+// by k zero bytes, so eight bytes fold in with eight lookups. Made at the
+// first use: 8 KB of numbers that don't compress would weigh on the 64K
+// build, which carries no data it can make.
 using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
-constexpr Tables MakeTables() {
+Tables MakeTables() {
   Tables tables{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
@@ -34,7 +37,10 @@ constexpr Tables MakeTables() {
   return tables;
 }
 
-constexpr Tables kTables = MakeTables();
+const Tables& CrcTables() {
+  static const Tables tables = MakeTables();
+  return tables;
+}
 
 // Four bytes as a little-endian word, whatever the machine's order and
 // the bytes' alignment (one load where the machine allows it).
@@ -46,7 +52,7 @@ std::uint32_t Little32(const std::uint8_t* p) {
 }  // namespace
 
 std::uint32_t PortableCrc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
-  const auto& t = kTables;
+  const Tables& t = CrcTables();
   std::uint32_t c = ~crc;
   const std::uint8_t* p = bytes.data();
   std::size_t left = bytes.size();
@@ -101,8 +107,8 @@ __attribute__((target("pclmul"))) std::uint32_t FoldedCrc32(std::uint32_t crc, s
 }
 
 bool CanFold() {
-  __builtin_cpu_init();  // it may run before the processor's features are read
-  return __builtin_cpu_supports("pclmul");
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_PCLMUL) != 0;
 }
 const bool kFolds = CanFold();
 
