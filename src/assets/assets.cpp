@@ -4,21 +4,19 @@
 #include <stdexcept>
 #include <string>
 
-#define CORVAXIL_BLOB(name)                              \
-  extern "C" const std::uint8_t corvaxil_##name[];       \
-  extern "C" const std::uint8_t corvaxil_##name##_end[];
-CORVAXIL_BLOB(plane_a)
-CORVAXIL_BLOB(plane_b)
-CORVAXIL_BLOB(plane_f)
-CORVAXIL_BLOB(violet_pal)
-CORVAXIL_BLOB(amber_pal)
-CORVAXIL_BLOB(emboss_pal)
-CORVAXIL_BLOB(object_pal)
-CORVAXIL_BLOB(music_s3m)
-CORVAXIL_BLOB(mesh_faces)
-CORVAXIL_BLOB(mesh_vertices)
-CORVAXIL_BLOB(morph_target)
-#undef CORVAXIL_BLOB
+#include "assets/embedded.h"
+
+CORVAXIL_EMBEDDED(plane_a)
+CORVAXIL_EMBEDDED(plane_b)
+CORVAXIL_EMBEDDED(plane_f)
+CORVAXIL_EMBEDDED(violet_pal)
+CORVAXIL_EMBEDDED(amber_pal)
+CORVAXIL_EMBEDDED(emboss_pal)
+CORVAXIL_EMBEDDED(object_pal)
+CORVAXIL_EMBEDDED(music_s3m)
+CORVAXIL_EMBEDDED(mesh_faces)
+CORVAXIL_EMBEDDED(mesh_vertices)
+CORVAXIL_EMBEDDED(morph_target)
 
 namespace assets {
 namespace {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "assets/assets.h"
+#include "assets/embedded.h"
 #include "generators/dome_picture.h"
 #include "generators/s3m_writer.h"
 #include "generators/score.h"
@@ -20,18 +21,14 @@
 #include "generators/mesh_generator.h"
 #include "generators/texture_picture.h"
 
-#define CORVAXIL_BLOB(name)                        \
-  extern "C" const std::uint8_t corvaxil_##name[]; \
-  extern "C" const std::uint8_t corvaxil_##name##_end[];
-CORVAXIL_BLOB(plane_a)
-CORVAXIL_BLOB(texture_name)
-CORVAXIL_BLOB(violet_pal)
-CORVAXIL_BLOB(amber_pal)
-CORVAXIL_BLOB(emboss_pal)
-CORVAXIL_BLOB(object_pal)
-CORVAXIL_BLOB(module_head)
-CORVAXIL_BLOB(song_instruments)
-#undef CORVAXIL_BLOB
+CORVAXIL_EMBEDDED(plane_a)
+CORVAXIL_EMBEDDED(texture_name)
+CORVAXIL_EMBEDDED(violet_pal)
+CORVAXIL_EMBEDDED(amber_pal)
+CORVAXIL_EMBEDDED(emboss_pal)
+CORVAXIL_EMBEDDED(object_pal)
+CORVAXIL_EMBEDDED(module_head)
+CORVAXIL_EMBEDDED(song_instruments)
 
 namespace assets {
 namespace {
