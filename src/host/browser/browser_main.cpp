@@ -8,6 +8,9 @@
 #include <string>
 #include <variant>
 
+#ifdef CORVAXIL_MADE_ASSETS
+#include "generators/made_assets.h"
+#endif
 #include "host/browser/browser_host.h"
 #include "host/browser/browser_page_js.h"
 #include "host/board/options.h"
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
     page.End(kUsageStatus, 0, 0);
     return kUsageStatus;
   }
+#ifdef CORVAXIL_MADE_ASSETS
+  assets::MakeAll();  // before the prompt, so that no picture waits for its data
+#endif
   const host::ShowWords words{&music::MusicPosition, &music::QuitFlag};
   const auto clock = options.headless ? host::BrowserHost::Clock::kFast : host::BrowserHost::Clock::kListener;
   auto board = std::make_unique<host::BrowserHost>(options, trace, words, page, clock);
